@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "probability.h"
+#include "race_state.h"
+
+namespace karvolt {
+namespace {
+
+RaceState MakeRace(int gl1, int gl2, int ge, double ga) {
+  RaceState s;
+  s.GL1 = static_cast<std::int16_t>(gl1);
+  s.GL2 = static_cast<std::int16_t>(gl2);
+  s.GE = static_cast<std::int16_t>(ge);
+  s.GA = ga;
+  ComputeMagicNumbers(s);
+  return s;
+}
+
+// Records each message together with what the race held while it was shown.
+struct Recorder {
+  struct Seen {
+    std::string text;
+    double p, q;
+    Flag calc_failed;
+  };
+  const RaceState* race = nullptr;
+  std::vector<Seen> seen;
+  MessageFn fn() {
+    return [this](const std::string& text) {
+      seen.push_back({text, race->P, race->Q, race->CalcFailed});
+    };
+  }
+};
+
+struct ProbCase {
+  const char* name;
+  int gl1, gl2, ge;
+  double ga;
+  double q;  // the exact fraction
+};
+
+class Probability : public testing::TestWithParam<ProbCase> {};
+
+TEST_P(Probability, MatchesTheExactFraction) {
+  const ProbCase& c = GetParam();
+  RaceState s = MakeRace(c.gl1, c.gl2, c.ge, c.ga);
+  s.CalcFailed = kTrue;  // cleared by every call
+  Recorder rec;
+  rec.race = &s;
+  ComputeProbability(s, rec.fn());
+  EXPECT_TRUE(rec.seen.empty());
+  EXPECT_EQ(s.CalcFailed, kFalse);
+  if (c.q == 0.0) {
+    EXPECT_EQ(s.Q, 0.0);
+  } else {
+    // Only the divisor exp(ln 2 * E) is inexact: a few units in the last place.
+    EXPECT_NEAR(s.Q, c.q, c.q * 1e-13);
+  }
+  EXPECT_EQ(s.P, 1.0 - s.Q);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Probability,
+    testing::Values(ProbCase{"TestRace", 6, 7, 0, 1.5, 3473.0 / 16384},
+                    ProbCase{"TestRaceTwoHeadToHead", 6, 7, 2, 1.5, 1001.0 / 4096},
+                    ProbCase{"ThreeThreeTwoOne", 3, 3, 2, 1.0, 9.0 / 32},
+                    ProbCase{"ClinchedTie", 3, 4, 1, 3.5, 1.0 / 128},
+                    ProbCase{"LevelNoGamesLeft", 0, 0, 0, 0.0, 0.5},
+                    ProbCase{"Clinched", 2, 2, 0, 3.0, 0.0},
+                    ProbCase{"ParityErrorRoundsDown", 6, 7, 0, 1.0, 3473.0 / 16384},
+                    ProbCase{"LeadAtSixteenBitEdge", 0, 0, 0, 32768.0, 0.0},
+                    // 1022 distinct games: a product beyond the double range
+                    // in step 4 must not fail when the stored value fits.
+                    ProbCase{"LargestWithoutHeadToHead", 511, 511, 0, 0.0, 0.5},
+                    ProbCase{"LargestAllHeadToHead", 1022, 1022, 1022, 0.0, 0.5},
+                    ProbCase{"OnlyHeadToHeadLeft", 999, 999, 999, 0.0, 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailCase {
+  const char* name;
+  int gl1, gl2, ge;
+  double ga;
+  std::string_view description;
+};
+
+class ProbabilityFailure : public testing::TestWithParam<FailCase> {};
+
+TEST_P(ProbabilityFailure, ShowsTheMessageThenClearsTheResults) {
+  const FailCase& c = GetParam();
+  RaceState s = MakeRace(c.gl1, c.gl2, c.ge, c.ga);
+  s.P = 0.25;  // results of an earlier race, still standing while the box shows
+  s.Q = 0.75;
+  const RaceState before = s;
+  Recorder rec;
+  rec.race = &s;
+  ComputeProbability(s, rec.fn());
+  ASSERT_EQ(rec.seen.size(), 1u);
+  EXPECT_EQ(rec.seen[0].text, "\"" + std::string(c.description) +
+                                  "\"\n\nInput numbers are too large!");
+  EXPECT_EQ(rec.seen[0].calc_failed, kFalse);
+  EXPECT_EQ(s.P, 0.0);
+  EXPECT_EQ(s.Q, 0.0);
+  EXPECT_EQ(s.CalcFailed, kTrue);
+  // Nothing else changes.
+  EXPECT_EQ(s.MNT1, before.MNT1);
+  EXPECT_EQ(s.GA2, before.GA2);
+  EXPECT_EQ(s.GL1, before.GL1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProbabilityFailure,
+    testing::Values(FailCase{"DivisorTooLarge", 512, 512, 0, 0.0, kOverflow},
+                    FailCase{"ClinchedButTooLarge", 999, 999, 0, 1000.0, kOverflow},
+                    FailCase{"LeadBeyondSixteenBits", 0, 0, 0, 32769.0, kOverflow},
+                    FailCase{"GamesLeftSumOverflows", 32767, 32767, 0, 0.0, kOverflow},
+                    FailCase{"DistinctGamesOverflow", 32767, 0, 0, 0.0, kOverflow},
+                    FailCase{"NegativeHeadToHead", 3, 3, -1, 0.0, kBadRace}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProbabilityFailureText, DescribesAnAllocationFailureTheSameWay) {
+  EXPECT_EQ(FailureMessage(kOutOfMemory), "\"Out of memory\"\n\nInput numbers are too large!");
+}
+
+// An independent reference: count, in exact integers, the outcomes of all
+// remaining games by the final lead in half-games. An outside game moves the
+// lead by one half-game either way, a head-to-head game by two; the 2nd place
+// team finishes ahead when the lead ends below zero, level when it ends at 0.
+class Reference {
+ public:
+  Reference() {
+    for (int n = 0; n <= kMax; ++n) {
+      binom_[n][0] = 1;
+      for (int k = 1; k <= n; ++k) binom_[n][k] = binom_[n - 1][k - 1] + binom_[n - 1][k];
+    }
+  }
+
+  // Outcome counts by the change of the lead, indexed by change + offset.
+  std::vector<std::uint64_t> LeadChanges(int outside, int h2h) const {
+    const int offset = outside + 2 * h2h;
+    std::vector<std::uint64_t> counts(2 * offset + 1);
+    for (int x = 0; x <= outside; ++x)
+      for (int h = 0; h <= h2h; ++h)
+        counts[(2 * x - outside) + (4 * h - 2 * h2h) + offset] +=
+            binom_[outside][x] * binom_[h2h][h];
+    return counts;
+  }
+
+  static double Q(const std::vector<std::uint64_t>& counts, int lead2) {
+    const int offset = static_cast<int>(counts.size() / 2);
+    std::uint64_t weighted = 0, total = 0;
+    for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
+      const int final_lead = lead2 + i - offset;
+      total += counts[i];
+      if (final_lead < 0) weighted += 2 * counts[i];
+      if (final_lead == 0) weighted += counts[i];
+    }
+    return static_cast<double>(static_cast<long double>(weighted) / (2.0L * total));
+  }
+
+  static constexpr int kMax = 60;
+
+ private:
+  std::uint64_t binom_[kMax + 1][kMax + 1] = {};
+};
+
+TEST(ProbabilityReference, AgreesWithExactCountsForEveryRaceUpToThirtyGames) {
+  const Reference ref;
+  int races = 0;
+  for (int gl1 = 0; gl1 <= 30; ++gl1) {
+    for (int gl2 = 0; gl2 <= 30; ++gl2) {
+      for (int ge = 0; ge <= std::min(gl1, gl2); ++ge) {
+        const auto counts = ref.LeadChanges(gl1 + gl2 - 2 * ge, ge);
+        const int sum = gl1 + gl2;
+        // Leads that fit both schedules, up to the first that decides the race.
+        for (int lead2 = sum % 2; lead2 <= sum + 2; lead2 += 2) {
+          RaceState s = MakeRace(gl1, gl2, ge, lead2 / 2.0);
+          ASSERT_EQ(s.GAError, kFalse);
+          int messages = 0;
+          ComputeProbability(s, [&](const std::string&) { ++messages; });
+          const double expected = Reference::Q(counts, lead2);
+          ASSERT_EQ(messages, 0);
+          if (expected == 0.0) {
+            ASSERT_EQ(s.Q, 0.0) << gl1 << ' ' << gl2 << ' ' << ge << ' ' << lead2;
+          } else {
+            ASSERT_LE(std::fabs(s.Q - expected), 1e-12 * expected)
+                << gl1 << ' ' << gl2 << ' ' << ge << ' ' << lead2;
+          }
+          ASSERT_EQ(s.P, 1.0 - s.Q);
+          ++races;
+        }
+      }
+    }
+  }
+  EXPECT_GT(races, 100000);
+}
+
+}  // namespace
+}  // namespace karvolt
