@@ -1,0 +1,74 @@
+// The part of the main window that the checks and the results work on.
+//
+// The window implements Form over its widgets; tests and the fuzzer use
+// PlainForm, which holds the same texts and colours as plain values.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace karvolt {
+
+// The seven input fields, in the order of the window's tab ring.
+enum class Field { GL1, GL2, GE, GA, TN1, TN2, Date };
+inline constexpr int kFieldCount = 7;
+
+// The two error-mark labels: LabelGEEr left of txtGE, LabelGAEr left of txtGA.
+enum class Mark { GEEr, GAEr };
+inline constexpr int kMarkCount = 2;
+
+// The controls whose text colour the checks set.
+enum class Tinted { TxtGE, LabelGE, TxtGA, LabelGA };
+inline constexpr int kTintedCount = 4;
+
+// The eight result labels of the Output frame.
+enum class Result { P, Q, OneOverQ, PoverQ, MNT1, MNW1, MNT2, MNW2 };
+inline constexpr int kResultCount = 8;
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr Rgb kErrorRed{128, 0, 0};
+inline constexpr Rgb kNormalBlack{0, 0, 0};
+
+inline constexpr const char* kErrorMark = "ERROR -->";
+
+class Form {
+ public:
+  virtual ~Form() = default;
+  virtual std::string FieldText(Field f) const = 0;
+  virtual void SetFieldText(Field f, const std::string& text) = 0;
+  virtual void SetMark(Mark m, const std::string& caption) = 0;
+  virtual void SetColor(Tinted t, Rgb color) = 0;
+  virtual std::string ResultText(Result r) const = 0;
+  virtual void SetResultText(Result r, const std::string& caption) = 0;
+};
+
+// A Form of plain strings. Colours start unset (the window's system colour).
+class PlainForm : public Form {
+ public:
+  std::array<std::string, kFieldCount> fields;
+  std::array<std::string, kMarkCount> marks;
+  std::array<Rgb, kTintedCount> colors{};
+  std::array<bool, kTintedCount> colored{};
+  std::array<std::string, kResultCount> results;
+
+  std::string& field(Field f) { return fields[static_cast<int>(f)]; }
+  std::string& mark(Mark m) { return marks[static_cast<int>(m)]; }
+  std::string& result(Result r) { return results[static_cast<int>(r)]; }
+  Rgb color(Tinted t) const { return colors[static_cast<int>(t)]; }
+
+  std::string FieldText(Field f) const override { return fields[static_cast<int>(f)]; }
+  void SetFieldText(Field f, const std::string& text) override { field(f) = text; }
+  void SetMark(Mark m, const std::string& caption) override { mark(m) = caption; }
+  void SetColor(Tinted t, Rgb c) override {
+    colors[static_cast<int>(t)] = c;
+    colored[static_cast<int>(t)] = true;
+  }
+  std::string ResultText(Result r) const override { return results[static_cast<int>(r)]; }
+  void SetResultText(Result r, const std::string& caption) override { result(r) = caption; }
+};
+
+}  // namespace karvolt

@@ -1,0 +1,154 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace karvolt {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+double ReadRadix(std::string_view s, int radix) {
+  double value = 0.0;
+  for (char c : s) {
+    int d;
+    if (IsDigit(c)) {
+      d = c - '0';
+    } else if (radix == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+      d = (c | 0x20) - 'a' + 10;
+    } else {
+      break;
+    }
+    if (d >= radix) break;
+    value = value * radix + d;  // exact up to 2^53, infinity far beyond
+  }
+  return value;
+}
+
+}  // namespace
+
+double ReadLeadingNumber(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n') s += c;
+
+  if (s.size() >= 2 && s[0] == '&') {
+    const char kind = static_cast<char>(s[1] | 0x20);
+    if (kind == 'h') return ReadRadix(std::string_view(s).substr(2), 16);
+    if (kind == 'o') return ReadRadix(std::string_view(s).substr(2), 8);
+    return 0.0;
+  }
+
+  // Scan the longest prefix that forms a number: [sign] digits [. digits] [e [sign] digits].
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  const std::size_t mantissa_begin = i;
+  std::int64_t integer_digits = 0;    // significant digits before the point
+  std::int64_t leading_zeros = 0;     // zeros after the point before the first other digit
+  bool seen_nonzero = false, any_digit = false;
+  while (i < s.size() && IsDigit(s[i])) {
+    any_digit = true;
+    if (s[i] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++integer_digits;
+    ++i;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) {
+      any_digit = true;
+      if (s[i] != '0') seen_nonzero = true;
+      if (!seen_nonzero) ++leading_zeros;
+      ++i;
+    }
+  }
+  if (!any_digit) return 0.0;
+  const std::size_t mantissa_end = i;
+  std::size_t end = i;
+  std::int64_t exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    bool exp_negative = false;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp_negative = s[j++] == '-';
+    if (j < s.size() && IsDigit(s[j])) {
+      while (j < s.size() && IsDigit(s[j])) {
+        if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[j] - '0');
+        ++j;
+      }
+      if (exp_negative) exponent = -exponent;
+      end = j;
+    }
+  }
+
+  // from_chars takes no '+' and no sign at all here: the sign is applied after.
+  std::string token = s.substr(mantissa_begin, mantissa_end - mantissa_begin);
+  if (end > mantissa_end) {
+    token += 'e';
+    token += std::to_string(exponent);
+  }
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  (void)ptr;
+  if (ec == std::errc::result_out_of_range) {
+    // Out of range either way; the decimal exponent of the leading digit tells which.
+    const std::int64_t magnitude = exponent + (integer_digits > 0 ? integer_digits : -leading_zeros);
+    value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+std::string FourDecimalText(double value) {
+  if (!std::isfinite(value)) return value != value ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
+  const bool negative = std::signbit(value);
+  // d.dddddddddddddde+XX: fifteen significant digits.
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                 std::chars_format::scientific, 14);
+  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e_pos = sci.find('e');
+  std::string digits;
+  digits += sci[0];
+  digits += sci.substr(2, e_pos - 2);
+  int exponent = 0;
+  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+'), sci.data() + sci.size(),
+                  exponent);
+
+  // The value times 10^4, rounded half up, as a decimal digit string.
+  // Digit k of `digits` weighs 10^(exponent - k); keep those down to 10^-4.
+  const int keep = exponent + 5;
+  std::string scaled;
+  if (keep >= static_cast<int>(digits.size())) {
+    scaled = digits + std::string(static_cast<std::size_t>(keep) - digits.size(), '0');
+  } else if (keep <= 0) {
+    scaled = (keep == 0 && digits[0] >= '5') ? "1" : "0";
+  } else {
+    scaled = digits.substr(0, static_cast<std::size_t>(keep));
+    if (digits[static_cast<std::size_t>(keep)] >= '5') {
+      int k = keep - 1;
+      while (k >= 0 && scaled[static_cast<std::size_t>(k)] == '9') scaled[static_cast<std::size_t>(k--)] = '0';
+      if (k < 0) scaled.insert(scaled.begin(), '1');
+      else ++scaled[static_cast<std::size_t>(k)];
+    }
+  }
+  const std::size_t first = scaled.find_first_not_of('0');
+  scaled = first == std::string::npos ? std::string() : scaled.substr(first);
+  const bool zero = scaled.empty();
+  if (scaled.size() < 5) scaled.insert(0, 5 - scaled.size(), '0');
+  scaled.insert(scaled.size() - 4, 1, '.');
+  return (negative && !zero) ? "-" + scaled : scaled;
+}
+
+std::string IntegerText(std::int64_t value) { return std::to_string(value); }
+
+std::string HalfGameText(std::int32_t half_games) {
+  std::string text = std::to_string(half_games / 2);
+  if (half_games % 2 != 0) text += ".5";
+  return text;
+}
+
+}  // namespace karvolt
