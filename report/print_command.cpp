@@ -1,0 +1,27 @@
+#include "print_command.h"
+
+#include <cmath>
+
+#include "report_text.h"
+
+namespace karvolt {
+
+void PrintReport(ReportPrinter& printer, const Form& form, const RaceState& race,
+                 const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show) {
+  try {
+    const std::string text = ReportText(form, race, info);
+    printer.SetFontSize(12.0f);
+    const float half = static_cast<float>(text_height(text)) / 2.0f;
+    const float quarter = printer.ScaleHeight() / 4.0f;
+    const float y = quarter - half;
+    if (!std::isfinite(y)) throw PrintFailure("page position out of range");
+    printer.SetCurrentY(y);
+    printer.Print(text);
+    printer.NewPage();
+    printer.EndDoc();
+  } catch (const std::exception&) {
+    if (show) show(kPrintFailureText);
+  }
+}
+
+}  // namespace karvolt

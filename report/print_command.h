@@ -1,0 +1,28 @@
+// The print command: the report of the race on screen, as one page.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "form.h"
+#include "probability.h"
+#include "program_info.h"
+#include "race_state.h"
+#include "report_printer.h"
+
+namespace karvolt {
+
+inline constexpr const char* kPrintFailureText = "There was a problem printing to your printer.";
+
+// Height in twips of a text in the window's font: the sum of its line heights.
+using TextHeightFn = std::function<double(const std::string&)>;
+
+// Sets the font size 12, centres the report around a quarter of the page
+// height (CurrentY = ScaleHeight / 4 - TextHeight / 2, in single precision,
+// unclamped), prints it in one request, then NewPage and EndDoc. On any
+// failure shows kPrintFailureText through `show` and sends nothing more to
+// the printer. Changes nothing of the program's.
+void PrintReport(ReportPrinter& printer, const Form& form, const RaceState& race,
+                 const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show);
+
+}  // namespace karvolt

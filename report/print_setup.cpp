@@ -1,0 +1,12 @@
+#include "print_setup.h"
+
+#include <QPrintDialog>
+
+namespace karvolt {
+
+void ShowPrinterDialog(QPrinter& printer, QWidget* parent) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.exec();
+}
+
+}  // namespace karvolt

@@ -1,0 +1,19 @@
+// The text of the one-page report.
+#pragma once
+
+#include <string>
+
+#include "form.h"
+#include "program_info.h"
+#include "race_state.h"
+
+namespace karvolt {
+
+// 22 lines joined by single line feeds, none after the last. Every non-empty
+// line starts with eight spaces; lines 5, 8, 14 and 19 are empty. Field texts
+// and result captions are taken as they stand, the team names from `race`:
+//   "        6 = Games Left to play, 1st place team (Braves)"
+//   "        4.7175 = 1 / Q, (Odds = 3.7175 : 1)"
+std::string ReportText(const Form& form, const RaceState& race, const ProgramInfo& info);
+
+}  // namespace karvolt

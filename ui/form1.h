@@ -1,0 +1,80 @@
+// The main window. One update runs: Enter in a field -> UpdateOutput
+// (input/) -> CheckInputs -> ComputeMagicNumbers -> ComputeProbability
+// (model/) -> the result labels, written back through the Form interface.
+// Every event handler here only starts one named operation.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+#include "form.h"
+#include "probability.h"
+#include "program_info.h"
+#include "race_state.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+
+namespace karvolt {
+
+// The window's font: "MS Sans Serif" 7.8 pt bold, or a sans face that fits
+// where that font is missing.
+QFont WindowFont();
+
+class Form1 : public QMainWindow, public Form {
+  Q_OBJECT
+
+ public:
+  explicit Form1(RaceState& race = Race(), QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // Form, over the widgets.
+  std::string FieldText(Field f) const override;
+  void SetFieldText(Field f, const std::string& text) override;
+  void SetMark(Mark m, const std::string& caption) override;
+  void SetColor(Tinted t, Rgb color) override;
+  std::string ResultText(Result r) const override;
+  void SetResultText(Result r, const std::string& caption) override;
+
+  // The commands.
+  void UpdateOutputCommand();
+  void CheckInputsCommand();
+  void AboutCommand();
+  void TestCommand();
+  void ResetCommand();
+  void ExitCommand();
+  void PrintCommand();
+  void PrintSetupCommand();
+
+  const ProgramInfo& programInfo() const { return info_; }
+  // The one printer of the window, made on first use: it asks the print
+  // system for its printers, which start-up need not wait for.
+  QPrinter& printer();
+  // Height of a text in the window's font, in twips: the sum of its lines.
+  double TextHeightTwips(const std::string& text) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void Load();
+  void LostFocus(Field f);
+
+  RaceState& race_;
+  ProgramInfo info_;
+  MessageFn message_;
+  std::array<QLineEdit*, kFieldCount> fields_{};
+  std::array<QLabel*, kMarkCount> marks_{};
+  std::array<QWidget*, kTintedCount> tinted_{};
+  std::array<QLabel*, kResultCount> results_{};
+  std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace karvolt

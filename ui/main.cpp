@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "form1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Karvolt");
+  QApplication::setApplicationVersion("1.0.0");
+  QApplication::setDesktopFileName("karvolt");
+  karvolt::Form1 window;
+  window.show();
+  return app.exec();
+}
