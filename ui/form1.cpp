@@ -333,7 +333,10 @@ void Form1::ExitCommand() {
 }
 
 QPrinter& Form1::printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName("Karvolt report");
+  }
   return *printer_;
 }
 
