@@ -13,6 +13,8 @@ struct WholeCase {
   const char* shown;
 };
 
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class WholeGames : public testing::TestWithParam<WholeCase> {};
 
 // The three whole-game normalisers differ only in their field and member.
@@ -61,6 +63,8 @@ struct AheadCase {
   const char* shown;
 };
 
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class GamesAhead : public testing::TestWithParam<AheadCase> {};
 
 TEST_P(GamesAhead, RoundsToTheNearestHalfGame) {
@@ -93,6 +97,9 @@ struct MarkCase {
   const char *gl1, *gl2, *ge, *ga;
   bool ge_error, ga_error;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 
 class Marks : public testing::TestWithParam<MarkCase> {};
 

@@ -15,6 +15,8 @@ struct ReadCase {
   double value;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class ReadNumber : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadNumber, ReadsTheLeadingNumber) {
@@ -75,6 +77,9 @@ struct FourCase {
   double value;
   const char* text;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const FourCase& c, std::ostream* os) { *os << c.name; }
 
 class FourDecimals : public testing::TestWithParam<FourCase> {};
 

@@ -18,6 +18,9 @@ struct UpdateCase {
   bool message;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
+
 class Update : public testing::TestWithParam<UpdateCase> {};
 
 const Texts kEmpty{};

@@ -16,6 +16,9 @@ struct MagicCase {
   Flag ga_error;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const MagicCase& c, std::ostream* os) { *os << c.name; }
+
 class MagicNumbers : public testing::TestWithParam<MagicCase> {};
 
 TEST_P(MagicNumbers, DerivesAllSixFields) {

@@ -44,6 +44,9 @@ struct ProbCase {
   double q;  // the exact fraction
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ProbCase& c, std::ostream* os) { *os << c.name; }
+
 class Probability : public testing::TestWithParam<ProbCase> {};
 
 TEST_P(Probability, MatchesTheExactFraction) {
@@ -87,6 +90,9 @@ struct FailCase {
   double ga;
   std::string_view description;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class ProbabilityFailure : public testing::TestWithParam<FailCase> {};
 
