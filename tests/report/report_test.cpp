@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -272,6 +273,37 @@ class ReportTest : public QObject {
     for (QString& l : want) l = l.simplified();
     want.removeAll(QString());
     QCOMPARE(got, want);
+  }
+
+  void printSetupWorksOnTheOnePrinter_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("confirmed") << true;
+  }
+  void printSetupWorksOnTheOnePrinter() {
+    QFETCH(bool, accept);
+    RaceState race;
+    Form1 w(race);
+    w.show();
+    QPrinter* on = nullptr;
+    bool modal = false;
+    QString fileBefore, fileAfter;
+    karvolt::testing::ModalCloser closer([&](QWidget* m) {
+      auto* dialog = qobject_cast<QPrintDialog*>(m);
+      QVERIFY(dialog);
+      on = dialog->printer();
+      modal = dialog->isModal();
+      if (accept) dialog->accept();
+    });
+    fileBefore = w.printer().outputFileName();
+    w.findChild<QAction*>("PrintSetup")->trigger();
+    fileAfter = w.printer().outputFileName();
+    QCOMPARE(closer.closed(), 1);
+    QCOMPARE(on, &w.printer());
+    QVERIFY(modal);
+    // With no printer here a confirmed dialog can only choose a file.
+    if (accept) QVERIFY(fileAfter != fileBefore);
+    else QCOMPARE(fileAfter, fileBefore);
   }
 
   // Driven by cups_print_test.sh against its private CUPS server.

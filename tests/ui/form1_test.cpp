@@ -70,6 +70,7 @@ class Form1Test : public QObject {
 
   void startState() {
     QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
+    QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     QCOMPARE(edit("txtDate")->text(), Today());
     for (const char* f : kFields)
       if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);
