@@ -86,9 +86,12 @@ void Compute(RaceState& s) {
   double m = 1.0;
   CN[0] = 1.0;
 
-  // Step 4: CN(i) = C(N, i); the factor x reaches 0 once i passes N.
+  // Step 4: CN(i) = C(N, i). Once i passes N the factor x reaches 0 and every
+  // later CN(i) is a zero (of alternating sign); steps 6 and 7 then only add
+  // zeros to Q, so all three stop at N. The arrays start out zero.
   const std::int16_t n = To16(s.MNT1);
-  for (int i = 1; i <= n; ++i) {
+  const int terms = N >= 0 ? std::min<int>(n, N) : n;
+  for (int i = 1; i <= terms; ++i) {
     CN[i] = Divide(static_cast<long double>(x) * CN[i - 1], m);
     x = Store(x - 1.0);
     m = Store(m + 1.0);
@@ -109,7 +112,7 @@ void Compute(RaceState& s) {
   // Step 6: WT(j) counts, doubled, the head-to-head outcomes that leave the
   // 2nd place team ahead, plus those that leave the teams level.
   const std::int16_t last = To16(s.MNT1);
-  for (int j = 0; j <= last; ++j) {
+  for (int j = 0; j <= std::min<int>(last, terms); ++j) {
     const std::int32_t r = Sub32(s.MNT1, j);
     // floor(r / 2.0) without the round trip through a double: an arithmetic
     // shift floors in the same way for every 32-bit r.
@@ -124,7 +127,7 @@ void Compute(RaceState& s) {
 
   // Step 7, accumulated in the field itself.
   s.Q = 0.0;
-  for (int k = 0; k <= last; ++k) {
+  for (int k = 0; k <= std::min<int>(last, terms); ++k) {
     s.Q = Store(static_cast<long double>(CN[k]) * WT[k] + s.Q);
   }
 
