@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build run test test-asan test-fuzz fuzz bench package clean
 
 all: build
 
@@ -22,12 +22,27 @@ run: build
 test: build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-fuzz
 
-# The Qt-free tests once more, built with address and undefined-behaviour sanitizers.
+# Every suite once more, built with address and undefined-behaviour sanitizers.
 test-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The seeds, the regressions and a bounded fuzz pass of about a minute.
+test-fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz
+
+# A longer fuzz run: make fuzz FUZZ_SECONDS=3600
+FUZZ_SECONDS ?= 900
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	./build/fuzz/fuzz/karvolt_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -max_len=512 -jobs=$(JOBS) -workers=$(JOBS) build/fuzz/fuzz/corpus fuzz/seeds
 
 bench: build
 	./build/default/bench/karvolt_bench
