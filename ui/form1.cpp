@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,8 @@
 #include "results.h"
 #include "startup.h"
 #include "twips.h"
+
+#include "icons/karvolt.xpm"
 
 namespace karvolt {
 
@@ -122,9 +127,20 @@ constexpr const char* kTestRace[kFieldCount] = {"6", "7", "0", "1.5", "Braves", 
 }  // namespace
 
 QFont WindowFont() {
-  // Pinned, so that whatever else is installed cannot change the fallback.
-  QFont::insertSubstitutions("MS Sans Serif", {"DejaVu Sans", "Liberation Sans", "Arial"});
-  QFont font("MS Sans Serif");
+  // Asked for by name; where it is missing, the first of a pinned list of
+  // sans faces that is installed, so that whatever else is installed cannot
+  // change the fallback. Looking the family up once is also far cheaper than
+  // letting the font system search fallbacks for a missing family.
+  QString family = "MS Sans Serif";
+  if (!QFontDatabase::hasFamily(family)) {
+    for (const char* candidate : {"DejaVu Sans", "Liberation Sans", "Arial"}) {
+      if (QFontDatabase::hasFamily(candidate)) {
+        family = candidate;
+        break;
+      }
+    }
+  }
+  QFont font(family);
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(7.8);
   font.setWeight(QFont::Bold);
@@ -140,7 +156,8 @@ Form1::Form1(RaceState& race, QWidget* parent)
       message_([this](const std::string& text) { ShowMessageBox(this, text); }) {
   setObjectName("Form1");
   setWindowTitle("Baseball Probability");
-  setWindowIcon(QIcon(":/karvolt/karvolt.png"));
+  // Compiled in as XPM: read by Qt itself, without loading image plugins.
+  setWindowIcon(QIcon(QPixmap(karvolt_xpm)));
   setFont(WindowFont());
   BuildMenus();
   BuildControls();

@@ -1,0 +1,55 @@
+// UpdateOutput on a plain form, and one print of the report to a PDF file
+// through the window's own print command.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "form1.h"
+#include "number_text.h"
+#include "results.h"
+
+namespace {
+
+// Args: GL1, GL2, GE, GA2.
+void BM_UpdateOutput(benchmark::State& state) {
+  karvolt::PlainForm form;
+  karvolt::RaceState race;
+  const std::string fields[] = {std::to_string(state.range(0)), std::to_string(state.range(1)),
+                                std::to_string(state.range(2)),
+                                karvolt::HalfGameText(static_cast<int>(state.range(3)))};
+  int failures = 0;
+  const karvolt::MessageFn count = [&](const std::string&) { ++failures; };
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) form.fields[i] = fields[i];
+    karvolt::UpdateOutput(form, race, count);
+    benchmark::DoNotOptimize(form.results[0].data());
+  }
+  if (failures) state.SkipWithError("the race failed");
+}
+
+BENCHMARK(BM_UpdateOutput)
+    ->ArgNames({"GL1", "GL2", "GE", "GA2"})
+    ->Args({6, 7, 0, 3})
+    ->Args({511, 511, 0, 0})
+    ->Args({700, 700, 378, 0})
+    ->Args({1022, 1022, 1022, 0});
+
+void BM_PrintToPdf(benchmark::State& state) {
+  QTemporaryDir dir;
+  karvolt::RaceState race;
+  karvolt::Form1 window(race);
+  window.findChild<QAction*>("Test")->trigger();
+  window.printer().setOutputFormat(QPrinter::PdfFormat);
+  window.printer().setOutputFileName(dir.filePath("report.pdf"));
+  for (auto _ : state) window.PrintCommand();
+  state.SetLabel("one page, Test race");
+}
+
+BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+#include "karvolt_bench_main.h"
