@@ -44,8 +44,15 @@ fuzz: deps
 	./build/fuzz/fuzz/karvolt_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -max_len=512 -jobs=$(JOBS) -workers=$(JOBS) build/fuzz/fuzz/corpus fuzz/seeds
 
+# build/default/karvolt_1.0.0_amd64.deb
+package: build
+	cd build/default && cpack
+
+# Every figure of the README's Performance section, medians of ten or more runs.
 bench: build
-	./build/default/bench/karvolt_bench
+	./build/default/bench/karvolt_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	./build/default/bench/karvolt_ui_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	/usr/bin/python3 bench/startup.py build/default 15
 
 clean:
 	rm -rf build

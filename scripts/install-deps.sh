@@ -12,6 +12,7 @@ packages=(
   dbus at-spi2-core python3-pyatspi
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core
+  dpkg-dev appstream desktop-file-utils
 )
 
 missing=()

@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Karvolt");
   QApplication::setApplicationVersion("1.0.0");
-  QApplication::setDesktopFileName("karvolt");
+  QApplication::setDesktopFileName("org.karvolt.Karvolt");
   karvolt::Form1 window;
   window.show();
   return app.exec();
