@@ -42,7 +42,7 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	./build/fuzz/fuzz/karvolt_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  -max_len=512 -jobs=$(JOBS) -workers=$(JOBS) build/fuzz/fuzz/corpus fuzz/seeds
+	  -max_len=512 -fork=$(JOBS) build/fuzz/fuzz/corpus fuzz/seeds
 
 # build/default/karvolt_1.0.0_amd64.deb
 package: build
