@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QString>
+#include <cups/cups.h>
 
 namespace karvolt {
 
@@ -59,9 +60,17 @@ void QtReportPrinter::NewPage() {
 }
 
 void QtReportPrinter::EndDoc() {
-  if (painter_.isActive() && !painter_.end()) throw PrintFailure("the print job was refused");
-  if (printer_.printerState() == QPrinter::Error) throw PrintFailure("the printer reports an error");
+  if (!painter_.isActive()) return;
+  if (!painter_.end()) throw PrintFailure("the print job was refused");
   page_finished_ = false;
+  if (printer_.printerState() == QPrinter::Error) throw PrintFailure("the printer reports an error");
+  if (printer_.outputFormat() == QPrinter::NativeFormat) {
+    // Qt hands the job to CUPS inside end() and drops the answer, so a queue
+    // that refuses jobs would look like success. Its call was the last CUPS
+    // request of this thread, whose status CUPS keeps for us.
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+      throw PrintFailure(cupsLastErrorString() ? cupsLastErrorString() : "refused by CUPS");
+  }
 }
 
 }  // namespace karvolt

@@ -89,4 +89,9 @@ pages=$(pdfinfo "$out_dir/$new" | awk '/^Pages:/ {print $2}')
 rm -f "$out_dir/$new"
 echo "cups-pdf wrote $new with $pages page(s)"
 [ "$pages" = 1 ] || exit 1
+
+# A queue that refuses jobs: the window must say so.
+cupsreject PDF || exit 1
+KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_REFUSES=1 QT_QPA_PLATFORM=offscreen "$test_binary" printThroughCups ||
+  exit 1
 echo "1 passed, 0 failed"

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -317,9 +318,15 @@ class ReportTest : public QObject {
     QVERIFY(w.printer().outputFormat() == QPrinter::NativeFormat);
     QCOMPARE(w.printer().printerName(), QString("PDF"));
     w.findChild<QAction*>("Test")->trigger();
-    karvolt::testing::ModalCloser closer;
+    QString message;
+    karvolt::testing::ModalCloser failure(
+        [&](QWidget* m) { message = qobject_cast<QMessageBox*>(m)->text(); });
     QTest::keyClick(w.findChild<QLineEdit*>("txtGL1"), Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(closer.closed(), 0);
+    // A queue that refuses jobs is a printing failure, not a silent nothing.
+    if (qEnvironmentVariableIsSet("KARVOLT_CUPS_REFUSES"))
+      QCOMPARE(message, QString("There was a problem printing to your printer."));
+    else
+      QCOMPARE(message, QString());
   }
 };
 
