@@ -46,13 +46,12 @@ class Form {
   virtual void SetResultText(Result r, const std::string& caption) = 0;
 };
 
-// A Form of plain strings. Colours start unset (the window's system colour).
+// A Form of plain strings.
 class PlainForm : public Form {
  public:
   std::array<std::string, kFieldCount> fields;
   std::array<std::string, kMarkCount> marks;
   std::array<Rgb, kTintedCount> colors{};
-  std::array<bool, kTintedCount> colored{};
   std::array<std::string, kResultCount> results;
 
   std::string& field(Field f) { return fields[static_cast<int>(f)]; }
@@ -63,10 +62,7 @@ class PlainForm : public Form {
   std::string FieldText(Field f) const override { return fields[static_cast<int>(f)]; }
   void SetFieldText(Field f, const std::string& text) override { field(f) = text; }
   void SetMark(Mark m, const std::string& caption) override { mark(m) = caption; }
-  void SetColor(Tinted t, Rgb c) override {
-    colors[static_cast<int>(t)] = c;
-    colored[static_cast<int>(t)] = true;
-  }
+  void SetColor(Tinted t, Rgb c) override { colors[static_cast<int>(t)] = c; }
   std::string ResultText(Result r) const override { return results[static_cast<int>(r)]; }
   void SetResultText(Result r, const std::string& caption) override { result(r) = caption; }
 };

@@ -44,7 +44,6 @@ class LengthLimit : public QValidator {
   State validate(QString& input, int&) const override {
     return input.size() <= limit_ ? Acceptable : Invalid;
   }
-  int limit() const { return limit_; }
 
  private:
   int limit_;
