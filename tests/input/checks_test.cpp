@@ -116,6 +116,7 @@ TEST_P(Marks, CheckInputsSetsAndClearsBothMarks) {
   // Start from the opposite marks, so that every one is really written.
   form.mark(Mark::GEEr) = c.ge_error ? "" : kErrorMark;
   form.mark(Mark::GAEr) = c.ga_error ? "" : kErrorMark;
+  form.colors.fill(Rgb{1, 2, 3});  // neither colour, as the window's system colour
   form.field(Field::GL1) = c.gl1;
   form.field(Field::GL2) = c.gl2;
   form.field(Field::GE) = c.ge;
