@@ -81,7 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // in step 4 must not fail when the stored value fits.
                     ProbCase{"LargestWithoutHeadToHead", 511, 511, 0, 0.0, 0.5},
                     ProbCase{"LargestAllHeadToHead", 1022, 1022, 1022, 0.0, 0.5},
-                    ProbCase{"OnlyHeadToHeadLeft", 999, 999, 999, 0.0, 0.5}),
+                    ProbCase{"OnlyHeadToHeadLeft", 999, 999, 999, 0.0, 0.5},
+                    // 1023 distinct games: exp(ln 2 * 1024) rounds to the
+                    // largest double here, so the race computes. The exact
+                    // value, from Python's fractions, is Pr(X < 511) +
+                    // Pr(X = 511) / 2 for X ~ Bin(1023, 1/2).
+                    ProbCase{"DivisorAtTheEdge", 512, 511, 0, 0.5, 0.48753609705351025}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailCase {
