@@ -54,7 +54,7 @@ enum class Kind { Frame, Label, Text, Button };
 struct Control {
   Kind kind;
   const char* name;
-  int frame;  // 1 = Frame1, 2 = Frame2, 0 = the window
+  int frame;  // the containing frame, 1 or 2, or 0 for the window; a frame's own number
   const char* caption;
   int left, top, width, height;  // twips
   int max_length = 0;
@@ -62,7 +62,7 @@ struct Control {
 
 // Every control of the window, places relative to its frame.
 constexpr Control kControls[] = {
-    {Kind::Frame, "Frame1", 0, "Input", 120, 0, 7215, 3015},
+    {Kind::Frame, "Frame1", 1, "Input", 120, 0, 7215, 3015},
     {Kind::Label, "Label1", 1, "Games left to play by 1st place team:", 480, 240, 3255, 255},
     {Kind::Text, "txtGL1", 1, "", 2640, 480, 1095, 285, 3},
     {Kind::Label, "Label2", 1, "Games left yo play by 2nd place team:", 480, 960, 3255, 255},
@@ -80,7 +80,7 @@ constexpr Control kControls[] = {
     {Kind::Label, "Label14", 1, "Date of morning after:", 4920, 1680, 2055, 255},
     {Kind::Text, "txtDate", 1, "", 4920, 1920, 2055, 285, 12},
     {Kind::Button, "CheckInput", 1, "Check Input", 4920, 2520, 1335, 375},
-    {Kind::Frame, "Frame2", 0, "Output", 120, 3120, 7215, 3375},
+    {Kind::Frame, "Frame2", 2, "Output", 120, 3120, 7215, 3375},
     {Kind::Label, "LabelP", 2, "", 360, 480, 1575, 255},
     {Kind::Label, "Label5", 2, "= P, Probability that 1st place team beats 2nd place team", 2040,
      480, 5055, 255},
@@ -172,12 +172,12 @@ void Form1::BuildControls() {
   setCentralWidget(client);
   QGroupBox* frames[3] = {nullptr, nullptr, nullptr};
   for (const Control& c : kControls) {
-    QWidget* parent = c.frame == 0 ? client : frames[c.frame];
+    QWidget* parent = (c.kind == Kind::Frame || c.frame == 0) ? client : frames[c.frame];
     QWidget* w = nullptr;
     switch (c.kind) {
       case Kind::Frame: {
         auto* box = new QGroupBox(c.caption, parent);
-        frames[c.name[5] - '0'] = box;
+        frames[c.frame] = box;
         w = box;
         break;
       }
