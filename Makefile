@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan test-fuzz fuzz bench package clean
+.PHONY: all deps configure build run test test-asan test-fuzz fuzz-build fuzz bench package clean
 
 all: build
 
@@ -30,17 +30,17 @@ test-asan: deps
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-# The seeds, the regressions and a bounded fuzz pass of about a minute.
-test-fuzz: deps
+fuzz-build: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
+
+# The seeds, the regressions and a bounded fuzz pass of about a minute.
+test-fuzz: fuzz-build
 	ctest --preset fuzz
 
 # A longer fuzz run: make fuzz FUZZ_SECONDS=3600
 FUZZ_SECONDS ?= 900
-fuzz: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+fuzz: fuzz-build
 	./build/fuzz/fuzz/karvolt_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -max_len=512 -fork=$(JOBS) build/fuzz/fuzz/corpus fuzz/seeds
 

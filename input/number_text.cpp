@@ -90,8 +90,7 @@ double ReadLeadingNumber(std::string_view text) {
     token += std::to_string(exponent);
   }
   double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-  (void)ptr;
+  const std::errc ec = std::from_chars(token.data(), token.data() + token.size(), value).ec;
   if (ec == std::errc::result_out_of_range) {
     // Out of range either way; the decimal exponent of the leading digit tells which.
     const std::int64_t magnitude = exponent + (integer_digits > 0 ? integer_digits : -leading_zeros);

@@ -71,6 +71,20 @@ double Divide(long double num, long double den) {
   return Store(num / den);
 }
 
+// c(0) .. c(last) = C(n, 0) .. C(n, last) by c(i) = (x * c(i - 1)) / m, with
+// x counting down from n and m up from 1: the product and the quotient are
+// formed in long double, each stored value is checked.
+void BinomialRow(double n, std::vector<double>& c, int last) {
+  double x = n;
+  double m = 1.0;
+  c[0] = 1.0;
+  for (int i = 1; i <= last; ++i) {
+    c[i] = Divide(static_cast<long double>(x) * c[i - 1], m);
+    x = Store(x - 1.0);
+    m = Store(m + 1.0);
+  }
+}
+
 void Compute(RaceState& s) {
   // Step 2. CN and WT run 0 .. MNT1; step 4 fails on any MNT1 above 32767
   // before they are read, so no more than 32768 elements are ever needed.
@@ -82,37 +96,22 @@ void Compute(RaceState& s) {
 
   // Step 3.
   const std::int16_t N = Sub16(Sub16(Add16(s.GL2, s.GL1), s.GE), s.GE);
-  double x = N;
-  double m = 1.0;
-  CN[0] = 1.0;
 
-  // Step 4: CN(i) = C(N, i). Once i passes N the factor x reaches 0 and every
+  // Step 4: CN(i) = C(N, i). Once i passes N the factor reaches 0 and every
   // later CN(i) is a zero (of alternating sign); steps 6 and 7 then only add
   // zeros to Q, so all three stop at N. The arrays start out zero.
   const std::int16_t n = To16(s.MNT1);
   const int terms = N >= 0 ? std::min<int>(n, N) : n;
-  for (int i = 1; i <= terms; ++i) {
-    CN[i] = Divide(static_cast<long double>(x) * CN[i - 1], m);
-    x = Store(x - 1.0);
-    m = Store(m + 1.0);
-  }
+  BinomialRow(N, CN, terms);
 
   // Step 5: CE(h) = C(GE, h), SE(h) = 2 * (CE(0) + ... + CE(h)).
-  x = s.GE;
-  m = 1.0;
-  CE[0] = 1.0;
+  BinomialRow(s.GE, CE, s.GE);
   SE[0] = 2.0;
-  for (int i = 1; i <= s.GE; ++i) {
-    CE[i] = Divide(static_cast<long double>(x) * CE[i - 1], m);
-    x = Store(x - 1.0);
-    m = Store(m + 1.0);
-    SE[i] = Store(2.0L * CE[i] + SE[i - 1]);
-  }
+  for (int i = 1; i <= s.GE; ++i) SE[i] = Store(2.0L * CE[i] + SE[i - 1]);
 
   // Step 6: WT(j) counts, doubled, the head-to-head outcomes that leave the
   // 2nd place team ahead, plus those that leave the teams level.
-  const std::int16_t last = To16(s.MNT1);
-  for (int j = 0; j <= std::min<int>(last, terms); ++j) {
+  for (int j = 0; j <= terms; ++j) {
     const std::int32_t r = Sub32(s.MNT1, j);
     // floor(r / 2.0) without the round trip through a double: an arithmetic
     // shift floors in the same way for every 32-bit r.
@@ -127,7 +126,7 @@ void Compute(RaceState& s) {
 
   // Step 7, accumulated in the field itself.
   s.Q = 0.0;
-  for (int k = 0; k <= std::min<int>(last, terms); ++k) {
+  for (int k = 0; k <= terms; ++k) {
     s.Q = Store(static_cast<long double>(CN[k]) * WT[k] + s.Q);
   }
 

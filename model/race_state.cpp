@@ -10,12 +10,6 @@ RaceState& Race() {
   return race;
 }
 
-bool WithinModelRanges(const RaceState& s) {
-  const std::int64_t sum = std::int64_t{s.GL1} + s.GL2;
-  return s.GL1 >= 0 && s.GL2 >= 0 && s.GE >= 0 && sum <= std::numeric_limits<std::int16_t>::max() &&
-         s.GA2 >= 0 && sum + s.GA2 <= std::numeric_limits<std::int32_t>::max();
-}
-
 namespace {
 
 // GA * 2, nearest integer with halves to even, held to 32 bits.

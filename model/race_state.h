@@ -36,20 +36,17 @@ struct RaceState {
 // The race of the running program, all zero, empty and clear at start.
 RaceState& Race();
 
-// True when the race lies where the magic-number arithmetic is exact at its
-// widths: GL1, GL2, GE >= 0, GL1 + GL2 <= 32767, GA2 >= 0 and
-// GL1 + GL2 + GA2 <= 2147483647.
-bool WithinModelRanges(const RaceState& s);
-
 // Writes GA2, MNT1, MNW1, MNT2, MNW2 and GAError, in that order, from GA, GL1
 // and GL2.
 //   GL1 6, GL2 7, GA 1.5 -> GA2 3, MNT1 5, MNW1 6, MNT2 8, MNW2 9, GAError False
 //   GL1 6, GL2 7, GA 1   -> GA2 2, MNT1 5 (floor of 11/2), ..., GAError True
 //
-// GA2 is GA * 2 rounded half to even. Outside WithinModelRanges the sums are
+// GA2 is GA * 2 rounded half to even. Outside the model's ranges the sums are
 // formed exactly in 64 bits rather than at 16/32 bits; every result then still
 // fits its 32-bit field, since |GL1 + GL2| <= 65536 and GA2 is a 32-bit value.
 // A GA whose double does not fit 32 bits saturates GA2 (NaN gives 0).
+// The ranges: GL1, GL2 >= 0, GL1 + GL2 <= 32767, GA2 >= 0 and
+// GL1 + GL2 + GA2 <= 2147483647.
 void ComputeMagicNumbers(RaceState& s);
 
 }  // namespace karvolt

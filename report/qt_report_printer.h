@@ -21,7 +21,6 @@ class QtReportPrinter : public ReportPrinter {
   void SetFontSize(float points) override;
   float ScaleHeight() override;
   void SetCurrentY(float twips) override { current_y_ = twips; }
-  float CurrentY() const { return current_y_; }
   void Print(const std::string& text) override;
   void NewPage() override;
   void EndDoc() override;

@@ -76,19 +76,6 @@ TEST(MagicNumbers, NanLeadGivesZeroHalfGames) {
   EXPECT_EQ(s.MNT1, 2);
 }
 
-TEST(MagicNumbers, WithinModelRangesMarksTheLimits) {
-  RaceState s;
-  s.GL1 = 16383;
-  s.GL2 = 16384;
-  s.GA2 = kMax32 - 32767;
-  EXPECT_TRUE(WithinModelRanges(s));
-  s.GA2 += 1;
-  EXPECT_FALSE(WithinModelRanges(s));
-  s.GA2 = 0;
-  s.GL2 = 16385;
-  EXPECT_FALSE(WithinModelRanges(s));
-}
-
 TEST(RaceStateTest, StartsZeroEmptyAndClear) {
   const RaceState& s = Race();
   EXPECT_TRUE(s.TN1.empty() && s.TN2.empty());
