@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up of Karvolt's window against a bare Qt window with one label.
 
 Each run: time from just before exec to the first paint of the window (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up probe: the program's own start (application, window, show), which
 // prints the CLOCK_MONOTONIC time once the first paint of the window is done,
 // and quits.

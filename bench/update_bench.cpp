@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UpdateOutput on a plain form, and one print of the report to a PDF file
 // through the window's own print command.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the whole input chain on one form and one race.
 //
 // Input: lines. Line 1 is a program of one-letter operations; lines 2 to 8

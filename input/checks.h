@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the field texts into RaceState, and the two consistency marks.
 #pragma once
 

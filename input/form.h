@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of the main window that the checks and the results work on.
 //
 // The window implements Form over its widgets; tests and the fuzzer use

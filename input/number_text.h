@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading numbers from field texts and writing the result texts.
 //
 // The point is the decimal separator in both directions, whatever the

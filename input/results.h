@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the field texts to the eight result labels in one pass:
 // CheckInputs -> ComputeProbability (unless GEError) -> the result texts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pennant probability engine.
 //
 // Every remaining game is an independent 50-50 chance. With M the number of

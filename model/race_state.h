@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one pennant race on screen, and the magic numbers derived from it.
 //
 // RaceState is a plain record at the widths the program relies on: games are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print command: the report of the race on screen, as one page.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six lines that describe the program: shown by About, printed at the
 // head of the report.
 #pragma once

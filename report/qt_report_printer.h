@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReportPrinter over one QPrinter and a QPainter that starts with the first
 // printed text.
 #pragma once

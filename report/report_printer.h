@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the print command needs of a printer. Heights and positions are in
 // twips (1/1440 inch). Any operation may throw PrintFailure.
 #pragma once

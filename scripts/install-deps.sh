@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Karvolt needs to build, run and test.
 # Idempotent: prints nothing and touches nothing when every package is present.
 set -euo pipefail

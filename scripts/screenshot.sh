@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # docs/screenshot.png: the window after Help > Test, under Xvfb at scale 1.
 # Usage: scripts/screenshot.sh [path/to/karvolt]
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window. One update runs: Enter in a field -> UpdateOutput
 // (input/) -> CheckInputs -> ComputeMagicNumbers -> ComputeProbability
 // (model/) -> the result labels, written back through the Form interface.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window places and sizes are given in twips, 1/1440 of a logical inch.
 // This is the one place where they become Qt's device-independent pixels;
 // Qt's own high-DPI scaling takes it from there.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One report printed from the window (Ctrl+P) through a real CUPS server with
 # the cups-pdf printer. The server runs on a private configuration, spool and
 # socket in a scratch folder and is stopped by its process id at the end, so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Black-box run of karvolt: type a race with xdotool, read the results through AT-SPI.
 
 Needs an X server (with_xvfb.sh) and a D-Bus session (dbus-run-session).

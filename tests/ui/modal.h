@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing modal boxes from inside a test: the box blocks in exec(), so a
 // timer waits for it, lets the test look at it, and closes it.
 #pragma once
