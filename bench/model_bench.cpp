@@ -25,9 +25,9 @@ void BM_ComputeProbability(benchmark::State& state) {
 
 BENCHMARK(BM_ComputeProbability)
     ->ArgNames({"GL1", "GL2", "GE", "GA2"})
-    ->Args({6, 7, 0, 3})          // the Test race
-    ->Args({511, 511, 0, 0})      // 1022 distinct games, none head to head
-    ->Args({700, 700, 378, 0})    // 1022 distinct games, 378 head to head
-    ->Args({1022, 1022, 1022, 0}); // 1022 distinct games, all head to head
+    ->Args({6, 7, 0, 3})            // the Test race
+    ->Args({511, 511, 0, 0})        // 1022 distinct games, none head to head
+    ->Args({700, 700, 378, 0})      // 1022 distinct games, 378 head to head
+    ->Args({1022, 1022, 1022, 0});  // 1022 distinct games, all head to head
 
 }  // namespace

@@ -48,8 +48,8 @@ double ReadLeadingNumber(std::string_view text) {
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   const std::size_t mantissa_begin = i;
-  std::int64_t integer_digits = 0;    // significant digits before the point
-  std::int64_t leading_zeros = 0;     // zeros after the point before the first other digit
+  std::int64_t integer_digits = 0;  // significant digits before the point
+  std::int64_t leading_zeros = 0;   // zeros after the point before the first other digit
   bool seen_nonzero = false, any_digit = false;
   while (i < s.size() && IsDigit(s[i])) {
     any_digit = true;
@@ -94,7 +94,8 @@ double ReadLeadingNumber(std::string_view text) {
   const std::errc ec = std::from_chars(token.data(), token.data() + token.size(), value).ec;
   if (ec == std::errc::result_out_of_range) {
     // Out of range either way; the decimal exponent of the leading digit tells which.
-    const std::int64_t magnitude = exponent + (integer_digits > 0 ? integer_digits : -leading_zeros);
+    const std::int64_t magnitude =
+        exponent + (integer_digits > 0 ? integer_digits : -leading_zeros);
     value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (ec != std::errc()) {
     value = 0.0;
@@ -107,8 +108,8 @@ std::string FourDecimalText(double value) {
   const bool negative = std::signbit(value);
   // d.dddddddddddddde+XX: fifteen significant digits.
   char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 14);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
   const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
   const std::size_t e_pos = sci.find('e');
   std::string digits;
@@ -130,7 +131,8 @@ std::string FourDecimalText(double value) {
     scaled = digits.substr(0, static_cast<std::size_t>(keep));
     if (digits[static_cast<std::size_t>(keep)] >= '5') {
       int k = keep - 1;
-      while (k >= 0 && scaled[static_cast<std::size_t>(k)] == '9') scaled[static_cast<std::size_t>(k--)] = '0';
+      while (k >= 0 && scaled[static_cast<std::size_t>(k)] == '9')
+        scaled[static_cast<std::size_t>(k--)] = '0';
       if (k < 0) scaled.insert(scaled.begin(), '1');
       else ++scaled[static_cast<std::size_t>(k)];
     }

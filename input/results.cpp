@@ -31,8 +31,8 @@ void UpdateOutput(Form& form, RaceState& s, const MessageFn& show) {
   }
 
   if (s.Q == 0.0) {
-    for (Result r : {Result::OneOverQ, Result::PoverQ, Result::MNT1, Result::MNW1, Result::MNT2,
-                     Result::MNW2})
+    for (Result r :
+         {Result::OneOverQ, Result::PoverQ, Result::MNT1, Result::MNW1, Result::MNT2, Result::MNW2})
       form.SetResultText(r, "");
     return;
   }

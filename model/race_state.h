@@ -16,19 +16,19 @@ inline constexpr Flag kTrue = -1;
 inline constexpr Flag kFalse = 0;
 
 struct RaceState {
-  std::string TN1;  // name of the 1st place team, UTF-8
-  std::string TN2;  // name of the 2nd place team, UTF-8
-  std::int16_t GL1 = 0;  // games left to the 1st place team
-  std::int16_t GL2 = 0;  // games left to the 2nd place team
-  std::int16_t GE = 0;   // games left against each other (also in GL1 and GL2)
-  double GA = 0.0;       // games the 1st place team is ahead, a multiple of 0.5
-  std::int32_t GA2 = 0;  // the lead in half-games
-  std::int32_t MNT1 = 0;  // magic number to tie, 1st place team
-  std::int32_t MNW1 = 0;  // magic number to win, 1st place team
-  std::int32_t MNT2 = 0;  // magic number to tie, 2nd place team
-  std::int32_t MNW2 = 0;  // magic number to win, 2nd place team
-  double P = 0.0;  // 1st place team finishes ahead, a tie counted half
-  double Q = 0.0;  // 2nd place team finishes ahead, a tie counted half
+  std::string TN1;           // name of the 1st place team, UTF-8
+  std::string TN2;           // name of the 2nd place team, UTF-8
+  std::int16_t GL1 = 0;      // games left to the 1st place team
+  std::int16_t GL2 = 0;      // games left to the 2nd place team
+  std::int16_t GE = 0;       // games left against each other (also in GL1 and GL2)
+  double GA = 0.0;           // games the 1st place team is ahead, a multiple of 0.5
+  std::int32_t GA2 = 0;      // the lead in half-games
+  std::int32_t MNT1 = 0;     // magic number to tie, 1st place team
+  std::int32_t MNW1 = 0;     // magic number to win, 1st place team
+  std::int32_t MNT2 = 0;     // magic number to tie, 2nd place team
+  std::int32_t MNW2 = 0;     // magic number to win, 2nd place team
+  double P = 0.0;            // 1st place team finishes ahead, a tie counted half
+  double Q = 0.0;            // 2nd place team finishes ahead, a tie counted half
   Flag GAError = kFalse;     // GL1 + GL2 + GA2 is odd
   Flag GEError = kFalse;     // GE exceeds GL1 or GL2
   Flag CalcFailed = kFalse;  // no probabilities available

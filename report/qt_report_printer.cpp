@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt_report_printer.h"
 
+#include <cups/cups.h>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QString>
-#include <cups/cups.h>
 
 namespace karvolt {
 
@@ -64,7 +64,8 @@ void QtReportPrinter::EndDoc() {
   if (!painter_.isActive()) return;
   if (!painter_.end()) throw PrintFailure("the print job was refused");
   page_finished_ = false;
-  if (printer_.printerState() == QPrinter::Error) throw PrintFailure("the printer reports an error");
+  if (printer_.printerState() == QPrinter::Error)
+    throw PrintFailure("the printer reports an error");
   if (printer_.outputFormat() == QPrinter::NativeFormat) {
     // Qt hands the job to CUPS inside end() and drops the answer, so a queue
     // that refuses jobs would look like success. Its call was the last CUPS

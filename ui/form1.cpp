@@ -2,7 +2,6 @@
 #include "form1.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,15 +10,16 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
-#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QValidator>
+#include <algorithm>
 
 #include "checks.h"
 #include "message_box.h"
@@ -107,22 +107,21 @@ constexpr Control kControls[] = {
 constexpr int kClientWidth = 7416;   // twips
 constexpr int kClientHeight = 6816;  // twips
 
-constexpr const char* kFieldNames[kFieldCount] = {"txtGL1", "txtGL2", "txtGE", "txtGA",
+constexpr const char* kFieldNames[kFieldCount] = {"txtGL1", "txtGL2", "txtGE",  "txtGA",
                                                   "txtTN1", "txtTN2", "txtDate"};
 // The caption label of each field, whose text is the field's accessible name.
-constexpr const char* kFieldCaptions[kFieldCount] = {"Label1", "Label2", "LabelGE", "LabelGA",
+constexpr const char* kFieldCaptions[kFieldCount] = {"Label1", "Label2",  "LabelGE", "LabelGA",
                                                      "Label4", "Label13", "Label14"};
 constexpr const char* kMarkNames[kMarkCount] = {"LabelGEEr", "LabelGAEr"};
 constexpr const char* kTintedNames[kTintedCount] = {"txtGE", "LabelGE", "txtGA", "LabelGA"};
-constexpr const char* kResultNames[kResultCount] = {"LabelP",    "LabelQ",    "Label1oQ",
-                                                    "LabelPoQ",  "LabelMNT1", "LabelMNW1",
-                                                    "LabelMNT2", "LabelMNW2"};
+constexpr const char* kResultNames[kResultCount] = {
+    "LabelP", "LabelQ", "Label1oQ", "LabelPoQ", "LabelMNT1", "LabelMNW1", "LabelMNT2", "LabelMNW2"};
 constexpr const char* kResultCaptions[kResultCount] = {"Label5", "Label6",  "Label7",  "Label8",
                                                        "Label9", "Label10", "Label11", "Label12"};
 
 // The Test race, in field order.
-constexpr const char* kTestRace[kFieldCount] = {"6", "7", "0", "1.5", "Braves", "Giants",
-                                                "1993-09-27"};
+constexpr const char* kTestRace[kFieldCount] = {"6",      "7",      "0",         "1.5",
+                                                "Braves", "Giants", "1993-09-27"};
 
 }  // namespace
 
@@ -364,8 +363,9 @@ double Form1::TextHeightTwips(const std::string& text) const {
 
 void Form1::PrintCommand() {
   QtReportPrinter report_printer(printer(), font());
-  PrintReport(report_printer, *this, race_, info_,
-              [this](const std::string& text) { return TextHeightTwips(text); }, message_);
+  PrintReport(
+      report_printer, *this, race_, info_,
+      [this](const std::string& text) { return TextHeightTwips(text); }, message_);
 }
 
 void Form1::PrintSetupCommand() { ShowPrinterDialog(printer(), this); }

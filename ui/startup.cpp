@@ -22,6 +22,8 @@ std::string AboutText(const ProgramInfo& info) {
          info.ContactLine + "\n\n\n\n" + info.ModelLine1 + "\n" + info.ModelLine2;
 }
 
-QString TodayText() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
+QString TodayText() {
+  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
 
 }  // namespace karvolt

@@ -47,16 +47,14 @@ TEST_P(WholeGames, NormalisesEachWholeGameField) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WholeGames,
     testing::Values(WholeCase{"", 0, "0"}, WholeCase{"7", 7, "7"}, WholeCase{"007", 7, "7"},
-                    WholeCase{"-4", 4, "4"}, WholeCase{"7th", 7, "7"},
-                    WholeCase{"1e2", 100, "100"}, WholeCase{"0.5", 0, "0"},
-                    WholeCase{"2.5", 2, "2"}, WholeCase{"3.5", 4, "4"},
+                    WholeCase{"-4", 4, "4"}, WholeCase{"7th", 7, "7"}, WholeCase{"1e2", 100, "100"},
+                    WholeCase{"0.5", 0, "0"}, WholeCase{"2.5", 2, "2"}, WholeCase{"3.5", 4, "4"},
                     WholeCase{" 1 2", 12, "12"}, WholeCase{"5e3", 5000, "5000"},
                     WholeCase{"abc", 0, "0"},
                     // Beyond 16 bits: held at the largest value the member takes.
                     WholeCase{"32767.4", 32767, "32767"}, WholeCase{"32767.5", 32767, "32767"},
                     WholeCase{"9e9", 32767, "32767"}, WholeCase{"-9e9", 32767, "32767"},
-                    WholeCase{"1e999", 32767, "32767"},
-                    WholeCase{"&HFFFFFFFFF", 32767, "32767"}));
+                    WholeCase{"1e999", 32767, "32767"}, WholeCase{"&HFFFFFFFFF", 32767, "32767"}));
 
 struct AheadCase {
   const char* text;
@@ -79,19 +77,18 @@ TEST_P(GamesAhead, RoundsToTheNearestHalfGame) {
   EXPECT_EQ(form.field(Field::GA), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GamesAhead,
-    testing::Values(AheadCase{"1.5", 3, "1.5"}, AheadCase{"1.3", 3, "1.5"},
-                    AheadCase{"1.25", 2, "1"}, AheadCase{"1.75", 4, "2"},
-                    AheadCase{"2.25", 4, "2"}, AheadCase{"2.75", 6, "3"},
-                    AheadCase{"0.3", 1, "0.5"}, AheadCase{"0.2", 0, "0"},
-                    AheadCase{"-1.5", 3, "1.5"}, AheadCase{"1,5", 2, "1"},
-                    AheadCase{"", 0, "0"}, AheadCase{"99999", 199998, "99999"},
-                    AheadCase{"1e9", 2000000000, "1000000000"},
-                    // Beyond 32 bits: held at the largest GA2.
-                    AheadCase{"5e9", 2147483647, "1073741823.5"},
-                    AheadCase{"1e999", 2147483647, "1073741823.5"},
-                    AheadCase{"&HFFFFFFFFFF", 2147483647, "1073741823.5"}));
+INSTANTIATE_TEST_SUITE_P(Table, GamesAhead,
+                         testing::Values(AheadCase{"1.5", 3, "1.5"}, AheadCase{"1.3", 3, "1.5"},
+                                         AheadCase{"1.25", 2, "1"}, AheadCase{"1.75", 4, "2"},
+                                         AheadCase{"2.25", 4, "2"}, AheadCase{"2.75", 6, "3"},
+                                         AheadCase{"0.3", 1, "0.5"}, AheadCase{"0.2", 0, "0"},
+                                         AheadCase{"-1.5", 3, "1.5"}, AheadCase{"1,5", 2, "1"},
+                                         AheadCase{"", 0, "0"}, AheadCase{"99999", 199998, "99999"},
+                                         AheadCase{"1e9", 2000000000, "1000000000"},
+                                         // Beyond 32 bits: held at the largest GA2.
+                                         AheadCase{"5e9", 2147483647, "1073741823.5"},
+                                         AheadCase{"1e999", 2147483647, "1073741823.5"},
+                                         AheadCase{"&HFFFFFFFFFF", 2147483647, "1073741823.5"}));
 
 struct MarkCase {
   const char* name;
@@ -162,8 +159,8 @@ TEST(CheckInputs, NormalisesCopiesNamesAndDerivesMagicNumbersButWritesNoResult) 
   form.fields = {"06", "7.2", "0", "1.3", "Braves", "", "someday"};
   for (auto& r : form.results) r = "kept";
   CheckInputs(form, s);
-  EXPECT_EQ(form.fields, (std::array<std::string, kFieldCount>{"6", "7", "0", "1.5", "Braves",
-                                                               "", "someday"}));
+  EXPECT_EQ(form.fields,
+            (std::array<std::string, kFieldCount>{"6", "7", "0", "1.5", "Braves", "", "someday"}));
   EXPECT_EQ(s.TN1, "Braves");
   EXPECT_EQ(s.TN2, "");
   EXPECT_EQ(s.MNT1, 5);

@@ -36,14 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ReadNumber,
     testing::Values(
         // Nothing that begins a number reads as 0.
-        ReadCase{"", 0}, ReadCase{"abc", 0}, ReadCase{"+", 0}, ReadCase{"-", 0},
-        ReadCase{".", 0}, ReadCase{"-.", 0}, ReadCase{"e5", 0}, ReadCase{"nan", 0},
-        ReadCase{"inf", 0}, ReadCase{"0x10", 0},
+        ReadCase{"", 0}, ReadCase{"abc", 0}, ReadCase{"+", 0}, ReadCase{"-", 0}, ReadCase{".", 0},
+        ReadCase{"-.", 0}, ReadCase{"e5", 0}, ReadCase{"nan", 0}, ReadCase{"inf", 0},
+        ReadCase{"0x10", 0},
         // Digits, a sign, one point, an exponent.
         ReadCase{"007", 7}, ReadCase{"-4", -4}, ReadCase{"+5", 5}, ReadCase{"7th", 7},
-        ReadCase{"1e2", 100}, ReadCase{"1E2", 100}, ReadCase{"1e+2", 100},
-        ReadCase{"1e-2", 0.01}, ReadCase{"2.5", 2.5}, ReadCase{".5", 0.5}, ReadCase{"5.", 5},
-        ReadCase{"-.5e1", -5}, ReadCase{"1.2.3", 1.2}, ReadCase{"1e2e3", 100},
+        ReadCase{"1e2", 100}, ReadCase{"1E2", 100}, ReadCase{"1e+2", 100}, ReadCase{"1e-2", 0.01},
+        ReadCase{"2.5", 2.5}, ReadCase{".5", 0.5}, ReadCase{"5.", 5}, ReadCase{"-.5e1", -5},
+        ReadCase{"1.2.3", 1.2}, ReadCase{"1e2e3", 100},
         // An exponent without digits is not part of the number.
         ReadCase{"1e", 1}, ReadCase{"1e+", 1}, ReadCase{"1e-x", 1},
         // Blanks, tabs and line feeds vanish wherever they stand; a comma ends.
@@ -104,15 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         FourCase{"SmallestShownAsNonZero", 0.00005, "0.0001"},
         FourCase{"BelowSmallest", 0.0000499999, "0.0000"},
         FourCase{"FarBelow", 4.76837158203125e-07, "0.0000"},
-        FourCase{"Subnormal", 5e-324, "0.0000"},
-        FourCase{"CarryIntoUnits", 0.99995, "1.0000"},
-        FourCase{"NoCarry", 0.99994999, "0.9999"},
-        FourCase{"CarryAcrossNines", 9.99995, "10.0000"},
+        FourCase{"Subnormal", 5e-324, "0.0000"}, FourCase{"CarryIntoUnits", 0.99995, "1.0000"},
+        FourCase{"NoCarry", 0.99994999, "0.9999"}, FourCase{"CarryAcrossNines", 9.99995, "10.0000"},
         FourCase{"OddsTenTwenty", 2097152.0, "2097152.0000"},
         FourCase{"OddsSixteen", 8589934591.000001, "8589934591.0000"},
         FourCase{"OddsJustBelowThreshold", 9999999999.9999, "9999999999.9999"},
-        FourCase{"Huge", 1e20, "100000000000000000000.0000"},
-        FourCase{"Negative", -0.5, "-0.5000"},
+        FourCase{"Huge", 1e20, "100000000000000000000.0000"}, FourCase{"Negative", -0.5, "-0.5000"},
         FourCase{"NegativeRoundsToZero", -0.00001, "0.0000"},
         FourCase{"NegativeHalf", -0.28125, "-0.2813"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -112,8 +112,8 @@ TEST_P(ProbabilityFailure, ShowsTheMessageThenClearsTheResults) {
   rec.race = &s;
   ComputeProbability(s, rec.fn());
   ASSERT_EQ(rec.seen.size(), 1u);
-  EXPECT_EQ(rec.seen[0].text, "\"" + std::string(c.description) +
-                                  "\"\n\nInput numbers are too large!");
+  EXPECT_EQ(rec.seen[0].text,
+            "\"" + std::string(c.description) + "\"\n\nInput numbers are too large!");
   EXPECT_EQ(rec.seen[0].calc_failed, kFalse);
   EXPECT_EQ(s.P, 0.0);
   EXPECT_EQ(s.Q, 0.0);

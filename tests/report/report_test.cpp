@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,9 +40,7 @@ RaceState Named(const char* tn1, const char* tn2) {
   return race;
 }
 
-QStringList Lines(const std::string& text) {
-  return QString::fromStdString(text).split('\n');
-}
+QStringList Lines(const std::string& text) { return QString::fromStdString(text).split('\n'); }
 
 // Records the printer calls; may be told to fail at one of them.
 class RecordingPrinter : public ReportPrinter {
@@ -119,39 +117,43 @@ class ReportTest : public QObject {
     QTest::addColumn<QString>("expected");
     const QStringList race{"6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
     const QStringList empty(8, QString());
-    QTest::newRow("empty magic number") << empty << race << "Braves" << 15
-        << "         = Magic Number to tie for 1st place team";
+    QTest::newRow("empty magic number")
+        << empty << race << "Braves" << 15 << "         = Magic Number to tie for 1st place team";
     QTest::newRow("empty odds") << empty << race << "Braves" << 22
-        << "         = 1 / Q, (Odds =  : 1)";
-    const QStringList small{"Almost 1.0000", "Very Small", "> 10^10", "> 10^10",
-                            "0", "1", "34", "35"};
-    QTest::newRow("almost one") << small << race << "Braves" << 20
+                                << "         = 1 / Q, (Odds =  : 1)";
+    const QStringList small{
+        "Almost 1.0000", "Very Small", "> 10^10", "> 10^10", "0", "1", "34", "35"};
+    QTest::newRow("almost one")
+        << small << race << "Braves" << 20
         << "        Almost 1.0000 = P = Probability that 1st place team beats 2nd place team";
-    QTest::newRow("very small") << small << race << "Braves" << 21
+    QTest::newRow("very small")
+        << small << race << "Braves" << 21
         << "        Very Small = Q = Probability that 2nd place team beats 1st place team";
-    QTest::newRow("huge odds twice") << small << race << "Braves" << 22
-        << "        > 10^10 = 1 / Q, (Odds = > 10^10 : 1)";
+    QTest::newRow("huge odds twice")
+        << small << race << "Braves" << 22 << "        > 10^10 = 1 / Q, (Odds = > 10^10 : 1)";
     const QStringList decided{"One", "Zero", "", "", "", "", "", ""};
-    QTest::newRow("one") << decided << race << "Braves" << 20
+    QTest::newRow("one")
+        << decided << race << "Braves" << 20
         << "        One = P = Probability that 1st place team beats 2nd place team";
-    QTest::newRow("zero, empty magic") << decided << race << "Braves" << 18
-        << "         = Magic Number to win for 2nd place team";
+    QTest::newRow("zero, empty magic")
+        << decided << race << "Braves" << 18 << "         = Magic Number to win for 2nd place team";
     // A name typed into the field but not yet left: the race's name prints.
     QStringList typed = race;
     typed[4] = "Cubs";
-    QTest::newRow("name typed, not left") << decided << typed << "Braves" << 10
+    QTest::newRow("name typed, not left")
+        << decided << typed << "Braves" << 10
         << "        6 = Games Left to play, 1st place team (Braves)";
     // Right after Reset: empty fields, the names still in the race.
     const QStringList reset{"", "", "", "", "", "", "12/22/26"};
     QTest::newRow("after reset") << empty << reset << "Braves" << 10
-        << "         = Games Left to play, 1st place team (Braves)";
-    QTest::newRow("after reset, date") << empty << reset << "Braves" << 9
-        << "        12/22/26 = Date of morning after last game";
-    QTest::newRow("typed, not normalised") << empty
-        << QStringList{"7th", "", "", "1,3", "", "", ""} << "" << 13
+                                 << "         = Games Left to play, 1st place team (Braves)";
+    QTest::newRow("after reset, date")
+        << empty << reset << "Braves" << 9 << "        12/22/26 = Date of morning after last game";
+    QTest::newRow("typed, not normalised")
+        << empty << QStringList{"7th", "", "", "1,3", "", "", ""} << "" << 13
         << "        1,3 = Games 1st place team is ahead.  0, 0.5, ...";
-    QTest::newRow("name outside Latin-1") << empty << race
-        << QString::fromUtf8("Ποδοσφαιράκι") << 10
+    QTest::newRow("name outside Latin-1")
+        << empty << race << QString::fromUtf8("Ποδοσφαιράκι") << 10
         << QString::fromUtf8("        6 = Games Left to play, 1st place team (Ποδοσφαιράκι)");
   }
   void reportLines() {
@@ -188,17 +190,21 @@ class ReportTest : public QObject {
     const RaceState race = Named("Braves", "Giants");
     std::vector<std::string> messages;
     std::string measured;
-    PrintReport(printer, form, race, Info(),
-                [&](const std::string& text) {
-                  measured = text;
-                  return 22 * 240.0;
-                },
-                [&](const std::string& m) { messages.push_back(m); });
+    PrintReport(
+        printer, form, race, Info(),
+        [&](const std::string& text) {
+          measured = text;
+          return 22 * 240.0;
+        },
+        [&](const std::string& m) { messages.push_back(m); });
     QVERIFY(messages.empty());
     const std::string text = ReportText(form, race, Info());
     QCOMPARE(measured, text);  // the window measures the whole report
-    const std::vector<std::string> expected{"FontSize 12", "ScaleHeight", currentY.toStdString(),
-                                            "Print " + std::to_string(text.size()), "NewPage",
+    const std::vector<std::string> expected{"FontSize 12",
+                                            "ScaleHeight",
+                                            currentY.toStdString(),
+                                            "Print " + std::to_string(text.size()),
+                                            "NewPage",
                                             "EndDoc"};
     QCOMPARE(printer.calls, expected);
   }
@@ -218,9 +224,9 @@ class ReportTest : public QObject {
     RecordingPrinter printer;
     printer.fail_at = failAt.toStdString();
     std::vector<std::string> messages;
-    PrintReport(printer, TestRaceForm(), RaceState(), Info(),
-                [](const std::string&) { return 100.0; },
-                [&](const std::string& m) { messages.push_back(m); });
+    PrintReport(
+        printer, TestRaceForm(), RaceState(), Info(), [](const std::string&) { return 100.0; },
+        [&](const std::string& m) { messages.push_back(m); });
     QCOMPARE(int(printer.calls.size()), calls);
     QCOMPARE(messages, std::vector<std::string>{"There was a problem printing to your printer."});
   }
@@ -229,9 +235,9 @@ class ReportTest : public QObject {
     QPrinter printer(QPrinter::HighResolution);  // CUPS_SERVER=/nonexistent: no printer
     QtReportPrinter qt_printer(printer, QFont());
     std::vector<std::string> messages;
-    PrintReport(qt_printer, TestRaceForm(), RaceState(), Info(),
-                [](const std::string&) { return 100.0; },
-                [&](const std::string& m) { messages.push_back(m); });
+    PrintReport(
+        qt_printer, TestRaceForm(), RaceState(), Info(), [](const std::string&) { return 100.0; },
+        [&](const std::string& m) { messages.push_back(m); });
     QCOMPARE(messages, std::vector<std::string>{"There was a problem printing to your printer."});
   }
 
@@ -243,9 +249,9 @@ class ReportTest : public QObject {
     printer.setOutputFileName(path);
     QtReportPrinter qt_printer(printer, QFont());
     std::vector<std::string> messages;
-    PrintReport(qt_printer, TestRaceForm(), RaceState(), Info(),
-                [](const std::string&) { return 100.0; },
-                [&](const std::string& m) { messages.push_back(m); });
+    PrintReport(
+        qt_printer, TestRaceForm(), RaceState(), Info(), [](const std::string&) { return 100.0; },
+        [&](const std::string& m) { messages.push_back(m); });
     QCOMPARE(messages.size(), size_t(1));
     QVERIFY(!QFile::exists(path));
   }
@@ -326,8 +332,7 @@ class ReportTest : public QObject {
     // A queue that refuses jobs is a printing failure, not a silent nothing.
     if (qEnvironmentVariableIsSet("KARVOLT_CUPS_REFUSES"))
       QCOMPARE(message, QString("There was a problem printing to your printer."));
-    else
-      QCOMPARE(message, QString());
+    else QCOMPARE(message, QString());
   }
 };
 

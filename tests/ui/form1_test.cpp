@@ -27,9 +27,8 @@ namespace {
 const char* const kFields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA", "txtTN1", "txtTN2", "txtDate"};
 const char* const kResults[] = {"LabelP",    "LabelQ",    "Label1oQ",  "LabelPoQ",
                                 "LabelMNT1", "LabelMNW1", "LabelMNT2", "LabelMNW2"};
-const char* const kTabRing[] = {"txtGL1", "txtGL2",     "txtGE",           "txtGA",  "txtTN1",
-                                "txtTN2", "txtDate",    "CheckInput",      "ComUpdateOutput",
-                                "CmReset"};
+const char* const kTabRing[] = {"txtGL1", "txtGL2",  "txtGE",      "txtGA",           "txtTN1",
+                                "txtTN2", "txtDate", "CheckInput", "ComUpdateOutput", "CmReset"};
 
 QString Today() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -136,8 +135,8 @@ class Form1Test : public QObject {
   }
   void enterRunsTheUpdate() {
     QFETCH(QString, field);
-    for (auto [f, text] : {std::pair{"txtGL1", "6"}, {"txtGL2", "7"}, {"txtGE", "0"},
-                           {"txtGA", "1.5"}})
+    for (auto [f, text] :
+         {std::pair{"txtGL1", "6"}, {"txtGL2", "7"}, {"txtGE", "0"}, {"txtGA", "1.5"}})
       edit(f)->setText(text);
     QLineEdit* e = edit(field.toLatin1());
     e->setFocus(Qt::TabFocusReason);
@@ -233,8 +232,8 @@ class Form1Test : public QObject {
     for (QAction* menu : w_->menuBar()->actions()) {
       seen << menu->text();
       for (QAction* item : menu->menu()->actions())
-        seen << (item->isSeparator() ? QString("-") : item->text() + " " +
-                                                          item->shortcut().toString());
+        seen << (item->isSeparator() ? QString("-")
+                                     : item->text() + " " + item->shortcut().toString());
     }
     QCOMPARE(seen, QStringList({"&File", "P&rint Setup ", "&Print... Ctrl+P", "-", "E&xit ",
                                 "&Help", "&Test ", "&About... "}));
@@ -354,7 +353,7 @@ class Form1Test : public QObject {
 
   void accessibleNames() {
     const std::pair<const char*, const char*> fields[] = {
-        {"txtGL1", "Label1"}, {"txtGL2", "Label2"},  {"txtGE", "LabelGE"},   {"txtGA", "LabelGA"},
+        {"txtGL1", "Label1"}, {"txtGL2", "Label2"},  {"txtGE", "LabelGE"},  {"txtGA", "LabelGA"},
         {"txtTN1", "Label4"}, {"txtTN2", "Label13"}, {"txtDate", "Label14"}};
     for (auto [field, caption] : fields)
       QCOMPARE(edit(field)->accessibleName(), label(caption)->text());
