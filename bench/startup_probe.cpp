@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 #ifdef KARVOLT_WINDOW
   QApplication::setApplicationName("Karvolt");
-  karvolt::Form1 window;
+  karvolt::RaceState race;
+  karvolt::Form1 window(race);
 #else
   // As large as Karvolt's window, so that both draw the same number of pixels.
   QLabel window("Hello");

@@ -52,5 +52,3 @@ void BM_PrintToPdf(benchmark::State& state) {
 BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-#include "karvolt_bench_main.h"

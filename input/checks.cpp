@@ -31,9 +31,7 @@ void NormalizeGL2(Form& form, RaceState& s) { NormalizeWholeGames(form, Field::G
 void NormalizeGE(Form& form, RaceState& s) { NormalizeWholeGames(form, Field::GE, s.GE); }
 
 void NormalizeGA(Form& form, RaceState& s) {
-  double half_games = std::nearbyint(2.0 * std::fabs(ReadLeadingNumber(form.FieldText(Field::GA))));
-  if (!(half_games <= 2147483647.0)) half_games = 2147483647.0;
-  s.GA2 = static_cast<std::int32_t>(half_games);
+  s.GA2 = TwiceRoundedHalfEven(std::fabs(ReadLeadingNumber(form.FieldText(Field::GA))));
   s.GA = s.GA2 / 2.0;
   form.SetFieldText(Field::GA, HalfGameText(s.GA2));
 }

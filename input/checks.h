@@ -2,7 +2,7 @@
 // From the field texts into RaceState, and the two consistency marks.
 #pragma once
 
-#include "form.h"
+#include "race_form.h"
 #include "race_state.h"
 
 namespace karvolt {

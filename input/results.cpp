@@ -19,14 +19,16 @@ void UpdateOutput(Form& form, RaceState& s, const MessageFn& show) {
     form.SetResultText(Result::P, "");
     form.SetResultText(Result::Q, "");
   } else {
-    form.SetResultText(Result::P, FourDecimalText(s.P));
-    form.SetResultText(Result::Q, FourDecimalText(s.Q));
+    const std::string q_text = FourDecimalText(s.Q);
     if (s.Q == 0.0) {
       form.SetResultText(Result::P, "One");
       form.SetResultText(Result::Q, "Zero");
-    } else if (form.ResultText(Result::Q) == "0.0000") {
+    } else if (q_text == "0.0000") {
       form.SetResultText(Result::Q, "Very Small");
       form.SetResultText(Result::P, "Almost 1.0000");
+    } else {
+      form.SetResultText(Result::P, FourDecimalText(s.P));
+      form.SetResultText(Result::Q, q_text);
     }
   }
 

@@ -3,8 +3,8 @@
 // CheckInputs -> ComputeProbability (unless GEError) -> the result texts.
 #pragma once
 
-#include "form.h"
 #include "probability.h"
+#include "race_form.h"
 #include "race_state.h"
 
 namespace karvolt {

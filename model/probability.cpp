@@ -87,30 +87,33 @@ void BinomialRow(double n, std::vector<double>& c, int last) {
 }
 
 void Compute(RaceState& s) {
-  // Step 2. CN and WT run 0 .. MNT1; step 4 fails on any MNT1 above 32767
-  // before they are read, so no more than 32768 elements are ever needed.
+  // The rows. CN and WT run 0 .. MNT1; the 16-bit MNT1 below fails on any
+  // MNT1 above 32767 before they are read, so no more than 32768 elements
+  // are ever needed.
   if (s.GE < 0) throw Failure{kBadRace};
   const std::size_t ge_size = static_cast<std::size_t>(s.GE) + 1;
   const std::size_t mn_size =
       static_cast<std::size_t>(std::clamp<std::int32_t>(s.MNT1, 0, 32767)) + 1;
   std::vector<double> CE(ge_size), SE(ge_size), CN(mn_size), WT(mn_size);
 
-  // Step 3.
+  // N, the games both teams play against other opponents.
   const std::int16_t N = Sub16(Sub16(Add16(s.GL2, s.GL1), s.GE), s.GE);
 
-  // Step 4: CN(i) = C(N, i). Once i passes N the factor reaches 0 and every
-  // later CN(i) is a zero (of alternating sign); steps 6 and 7 then only add
-  // zeros to Q, so all three stop at N. The arrays start out zero.
+  // CN(i) = C(N, i), the outcomes of the other games with M = i. Once i
+  // passes N the factor reaches 0 and every later CN(i) is a zero (of
+  // alternating sign); the head-to-head weights and the sum for Q would then
+  // only add zeros, so all three stop at N. The arrays start out zero.
   const std::int16_t n = To16(s.MNT1);
   const int terms = N >= 0 ? std::min<int>(n, N) : n;
   BinomialRow(N, CN, terms);
 
-  // Step 5: CE(h) = C(GE, h), SE(h) = 2 * (CE(0) + ... + CE(h)).
+  // CE(h) = C(GE, h) over the head-to-head games, and its running sum,
+  // doubled: SE(h) = 2 * (CE(0) + ... + CE(h)).
   BinomialRow(s.GE, CE, s.GE);
   SE[0] = 2.0;
   for (int i = 1; i <= s.GE; ++i) SE[i] = Store(2.0L * CE[i] + SE[i - 1]);
 
-  // Step 6: WT(j) counts, doubled, the head-to-head outcomes that leave the
+  // WT(j) counts, doubled, the head-to-head outcomes that leave the
   // 2nd place team ahead, plus those that leave the teams level.
   for (int j = 0; j <= terms; ++j) {
     const std::int32_t r = Sub32(s.MNT1, j);
@@ -125,20 +128,22 @@ void Compute(RaceState& s) {
     }
   }
 
-  // Step 7, accumulated in the field itself.
+  // Q, not yet divided: the sum of CN(k) * WT(k), accumulated in the field
+  // itself.
   s.Q = 0.0;
   for (int k = 0; k <= terms; ++k) {
     s.Q = Store(static_cast<long double>(CN[k]) * WT[k] + s.Q);
   }
 
-  // Step 8: the divisor 2^E, through the logarithm and the exponential.
+  // The divisor 2^E, E = all distinct games left plus one (for the doubled
+  // weights), through the logarithm and the exponential.
   const std::int16_t E = Add16(Sub16(Add16(s.GL2, s.GL1), s.GE), 1);
   const double exponent = Store(std::log(2.0) * E);
   const double divisor = std::exp(exponent);
   if (!std::isfinite(divisor) || divisor == 0.0) Overflow();
   s.Q = Store(s.Q / divisor);
 
-  // Step 9.
+  // P is the complement.
   s.P = Store(1.0 - s.Q);
 }
 

@@ -13,16 +13,13 @@
 //   MNT1 < 0 (clinched)         -> Q = 0, P = 1
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "message.h"
 #include "race_state.h"
 
 namespace karvolt {
-
-// Shows one modal message to the user and returns when it is closed.
-using MessageFn = std::function<void(const std::string&)>;
 
 // The text shown for a failure: the description in double quotes, an empty
 // line, then "Input numbers are too large!".

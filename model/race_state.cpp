@@ -6,26 +6,16 @@
 
 namespace karvolt {
 
-RaceState& Race() {
-  static RaceState race;
-  return race;
-}
-
-namespace {
-
-// GA * 2, nearest integer with halves to even, held to 32 bits.
-std::int32_t HalfGames(double ga) {
-  const double twice = std::nearbyint(ga * 2.0);  // the default rounding mode: half to even
+std::int32_t TwiceRoundedHalfEven(double games) {
+  const double twice = std::nearbyint(games * 2.0);  // the default rounding mode: half to even
   if (std::isnan(twice)) return 0;
   if (twice >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
   if (twice <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(twice);
 }
 
-}  // namespace
-
 void ComputeMagicNumbers(RaceState& s) {
-  s.GA2 = HalfGames(s.GA);
+  s.GA2 = TwiceRoundedHalfEven(s.GA);
   // Within the model's ranges these 64-bit sums equal the checked 16- and
   // 32-bit ones; outside them they stay exact instead of overflowing.
   const std::int64_t sum = std::int64_t{s.GL1} + s.GL2;

@@ -3,7 +3,7 @@
 //
 // RaceState is a plain record at the widths the program relies on: games are
 // 16-bit, half-games and magic numbers 32-bit, flags 16-bit with True = -1.
-// The running program keeps one instance (Race()); tests make their own.
+// The program's main keeps the one instance and hands it to the window.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +34,18 @@ struct RaceState {
   Flag CalcFailed = kFalse;  // no probabilities available
 };
 
-// The race of the running program, all zero, empty and clear at start.
-RaceState& Race();
+// The widths the program relies on.
+static_assert(sizeof(RaceState::GL1) == 2 && sizeof(RaceState::GL2) == 2 &&
+              sizeof(RaceState::GE) == 2);
+static_assert(sizeof(RaceState::GA2) == 4 && sizeof(RaceState::MNT1) == 4 &&
+              sizeof(RaceState::MNW1) == 4 && sizeof(RaceState::MNT2) == 4 &&
+              sizeof(RaceState::MNW2) == 4);
+static_assert(sizeof(Flag) == 2);
+
+// Twice `games`, rounded to the nearest integer with halves to even, held to
+// the 32-bit range; NaN gives 0. The lead in half-games:
+//   1.5 -> 3   1.25 -> 2 (2.5 to even)   1.75 -> 4   1e300 -> 2147483647
+std::int32_t TwiceRoundedHalfEven(double games);
 
 // Writes GA2, MNT1, MNW1, MNT2, MNW2 and GAError, in that order, from GA, GL1
 // and GL2.

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "form.h"
-#include "probability.h"
+#include "message.h"
 #include "program_info.h"
+#include "race_form.h"
 #include "race_state.h"
 #include "report_printer.h"
 

@@ -10,8 +10,7 @@
 namespace karvolt {
 
 namespace {
-constexpr double kTwipsPerPoint = 20.0;
-constexpr double kTwipsPerInch = 1440.0;
+constexpr double kTwipsPerPoint = kTwipsPerInch / 72.0;
 }  // namespace
 
 QtReportPrinter::QtReportPrinter(QPrinter& printer, const QFont& font)

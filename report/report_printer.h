@@ -8,6 +8,9 @@
 
 namespace karvolt {
 
+// The unit of every place and size the program gives, on screen and paper.
+inline constexpr double kTwipsPerInch = 1440.0;
+
 struct PrintFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

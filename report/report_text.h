@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "form.h"
 #include "program_info.h"
+#include "race_form.h"
 #include "race_state.h"
 
 namespace karvolt {

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "checks.h"
+#include "form_commands.h"
 #include "message_box.h"
 #include "print_command.h"
 #include "print_setup.h"
@@ -119,12 +120,8 @@ constexpr const char* kResultNames[kResultCount] = {
 constexpr const char* kResultCaptions[kResultCount] = {"Label5", "Label6",  "Label7",  "Label8",
                                                        "Label9", "Label10", "Label11", "Label12"};
 
-// The Test race, in field order.
-constexpr const char* kTestRace[kFieldCount] = {"6",      "7",      "0",         "1.5",
-                                                "Braves", "Giants", "1993-09-27"};
-
-}  // namespace
-
+// The window's font: "MS Sans Serif" 7.8 pt bold, or a sans face that fits
+// where that font is missing.
 QFont WindowFont() {
   // Asked for by name; where it is missing, the first of a pinned list of
   // sans faces that is installed, so that whatever else is installed cannot
@@ -148,6 +145,8 @@ QFont WindowFont() {
   font.setStrikeOut(false);
   return font;
 }
+
+}  // namespace
 
 Form1::Form1(RaceState& race, QWidget* parent)
     : QMainWindow(parent),
@@ -261,7 +260,7 @@ void Form1::BuildMenus() {
 
 void Form1::Load() {
   info_ = MakeProgramInfo();
-  fields_[static_cast<int>(Field::Date)]->setText(TodayText());
+  LoadForm(*this, TodayText().toStdString());
   fields_[static_cast<int>(Field::GL1)]->setFocus(Qt::OtherFocusReason);
 }
 
@@ -332,16 +331,9 @@ void Form1::CheckInputsCommand() { CheckInputs(*this, race_); }
 
 void Form1::AboutCommand() { message_(AboutText(info_)); }
 
-void Form1::TestCommand() {
-  for (int i = 0; i < kFieldCount; ++i) fields_[i]->setText(kTestRace[i]);
-  UpdateOutputCommand();
-}
+void Form1::TestCommand() { TestRace(*this, race_, message_); }
 
-void Form1::ResetCommand() {
-  for (int i = 0; i < kFieldCount - 1; ++i) fields_[i]->clear();
-  fields_[static_cast<int>(Field::Date)]->setText(TodayText());
-  for (QLabel* label : results_) label->clear();
-}
+void Form1::ResetCommand() { ResetForm(*this, TodayText().toStdString()); }
 
 void Form1::ExitCommand() {
   close();

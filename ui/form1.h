@@ -9,9 +9,9 @@
 #include <array>
 #include <memory>
 
-#include "form.h"
 #include "probability.h"
 #include "program_info.h"
+#include "race_form.h"
 #include "race_state.h"
 
 class QAction;
@@ -23,15 +23,11 @@ class QPushButton;
 
 namespace karvolt {
 
-// The window's font: "MS Sans Serif" 7.8 pt bold, or a sans face that fits
-// where that font is missing.
-QFont WindowFont();
-
 class Form1 : public QMainWindow, public Form {
   Q_OBJECT
 
  public:
-  explicit Form1(RaceState& race = Race(), QWidget* parent = nullptr);
+  explicit Form1(RaceState& race, QWidget* parent = nullptr);
   ~Form1() override;
 
   // Form, over the widgets.

@@ -7,9 +7,9 @@
 #include <QRect>
 #include <cmath>
 
-namespace karvolt {
+#include "report_printer.h"  // kTwipsPerInch
 
-inline constexpr double kTwipsPerInch = 1440.0;
+namespace karvolt {
 
 // 15 twips make a pixel at 96 dpi, 12 at 120.
 inline int TwipsToPixels(int twips, double logical_dpi) {

@@ -77,17 +77,5 @@ TEST(MagicNumbers, NanLeadGivesZeroHalfGames) {
   EXPECT_EQ(s.MNT1, 2);
 }
 
-TEST(RaceStateTest, StartsZeroEmptyAndClear) {
-  const RaceState& s = Race();
-  EXPECT_TRUE(s.TN1.empty() && s.TN2.empty());
-  EXPECT_EQ(s.GL1 | s.GL2 | s.GE, 0);
-  EXPECT_EQ(s.GA2 | s.MNT1 | s.MNW1 | s.MNT2 | s.MNW2, 0);
-  EXPECT_EQ(s.GA, 0.0);
-  EXPECT_EQ(s.P, 0.0);
-  EXPECT_EQ(s.Q, 0.0);
-  EXPECT_EQ(s.GAError | s.GEError | s.CalcFailed, kFalse);
-  static_assert(sizeof(s.GL1) == 2 && sizeof(s.GA2) == 4 && sizeof(s.GAError) == 2);
-}
-
 }  // namespace
 }  // namespace karvolt

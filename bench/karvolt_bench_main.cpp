@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Google Benchmark's main, inside a QApplication on the offscreen platform.
-#pragma once
-
 #include <benchmark/benchmark.h>
 #include <QApplication>
 

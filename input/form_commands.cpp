@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "form_commands.h"
+
+#include "results.h"
+
+namespace karvolt {
+
+void LoadForm(Form& form, const std::string& today) { form.SetFieldText(Field::Date, today); }
+
+void TestRace(Form& form, RaceState& s, const MessageFn& show) {
+  for (int i = 0; i < kFieldCount; ++i) form.SetFieldText(static_cast<Field>(i), kTestRace[i]);
+  UpdateOutput(form, s, show);
+}
+
+void ResetForm(Form& form, const std::string& today) {
+  for (Field f : {Field::GL1, Field::GL2, Field::GE, Field::GA, Field::TN1, Field::TN2})
+    form.SetFieldText(f, "");
+  form.SetFieldText(Field::Date, today);
+  for (int i = 0; i < kResultCount; ++i) form.SetResultText(static_cast<Result>(i), "");
+}
+
+}  // namespace karvolt

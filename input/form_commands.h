@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands of the window that work on the fields as a whole: what the
+// window shows when it opens, the Test race, and Reset.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "message.h"
+#include "race_form.h"
+#include "race_state.h"
+
+namespace karvolt {
+
+// The Test race, in field order.
+inline constexpr std::array<const char*, kFieldCount> kTestRace = {
+    "6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
+
+// On opening: the date field shows `today`; every other field stays empty.
+void LoadForm(Form& form, const std::string& today);
+
+// Help > Test: the Test race into the seven fields, then UpdateOutput, so
+// the window shows P "0.7880", Q "0.2120", 4.7175, 3.7175, 5, 6, 8 and 9.
+void TestRace(Form& form, RaceState& s, const MessageFn& show);
+
+// Reset: empties the six fields of the race and the eight result labels, and
+// the date field shows `today`. The marks, their colours and the race in
+// memory stay as they are, until the next check.
+void ResetForm(Form& form, const std::string& today);
+
+}  // namespace karvolt
