@@ -10,7 +10,7 @@ ProgramInfo MakeProgramInfo() {
   return ProgramInfo{
       "Karvolt - Baseball probability, for Linux desktops with Qt 6",
       "Karvolt Version 3.0, last revised: 2000-05-07, 1600 hours",
-      "Copyright (C) the Karvolt developers. All rights reserved.",
+      "Copyright (C) 2026 the Karvolt developers. GNU GPL v3 or later.",
       "Contact: the Karvolt developers, through the project's issue tracker.",
       "Uses a bivariate binomial distribution as a model,",
       "and assumes each game is a 50-50 chance.",
