@@ -21,15 +21,16 @@ run_packages=(
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server with the cups-pdf
 # printer for the print test (it runs a private cupsd of its own); clang 14
-# for the fuzzer and clang-format 14 for the format check; dpkg-dev, appstream
-# and desktop-file-utils for the package test.
+# for the fuzzer and clang-format 14 for the format check; dpkg-dev and file
+# (CPack reads the program's shared libraries with them), appstream and
+# desktop-file-utils for the package test.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
   imagemagick poppler-utils
   cups printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev clang-format-14
-  dpkg-dev appstream desktop-file-utils
+  dpkg-dev file appstream desktop-file-utils
 )
 
 list_only=false
