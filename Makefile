@@ -1,39 +1,50 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The two commands a newcomer needs: `make run` and `make test`.
+# The two commands a newcomer needs:
+#   make run    installs what building the program needs, builds the program
+#               alone (preset "program", build/program) and starts it
+#   make test   installs the rest, builds everything (presets default, asan,
+#               fuzz) and runs every test
 # Both install missing Debian packages first (scripts/install-deps.sh).
 
 JOBS ?= $(shell nproc)
+# CMake's own make, run from here, would announce every folder it enters.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test test-asan test-fuzz fuzz-build fuzz bench package clean
+.PHONY: all deps-run deps-test run test test-asan test-fuzz fuzz-build fuzz \
+        build bench package clean
 
 all: build
 
-deps:
-	@bash scripts/install-deps.sh
+deps-run:
+	@bash scripts/install-deps.sh run
 
-configure: deps
-	@cmake --preset default >/dev/null
+deps-test:
+	@bash scripts/install-deps.sh test
 
-build: configure
-	@cmake --build --preset default -j $(JOBS)
+run: deps-run
+	cmake --preset program
+	cmake --build --preset program -j $(JOBS)
+	./build/program/ui/karvolt
 
-run: build
-	./build/default/ui/karvolt
+# Everything of the default preset: the program, every suite and benchmark.
+build: deps-test
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
 
 test: build
 	ctest --preset default -j $(JOBS)
-	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory test-fuzz
+	$(MAKE) test-asan
+	$(MAKE) test-fuzz
 
 # Every suite once more, built with address and undefined-behaviour sanitizers.
-test-asan: deps
-	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS)
+test-asan: deps-test
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-fuzz-build: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+fuzz-build: deps-test
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
 # The seeds, the regressions and a bounded fuzz pass of about a minute.
 test-fuzz: fuzz-build
@@ -45,7 +56,7 @@ fuzz: fuzz-build
 	./build/fuzz/fuzz/karvolt_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -max_len=512 -fork=$(JOBS) build/fuzz/fuzz/corpus fuzz/seeds
 
-# build/default/karvolt_1.0.0_amd64.deb
+# build/default/karvolt_VERSION_amd64.deb, VERSION being project()'s in CMakeLists.txt
 package: build
 	cd build/default && cpack
 

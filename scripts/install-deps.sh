@@ -1,27 +1,50 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages Karvolt needs to build, run and test.
+# Installs the Debian packages that Karvolt needs.
+#   install-deps.sh run    to build and start the program (make run)
+#   install-deps.sh test   the same, and everything the tests, the benchmarks
+#                          and the fuzzer use (make test)
+#   install-deps.sh --list run|test   prints the list and installs nothing
 # Idempotent: prints nothing and touches nothing when every package is present.
 set -euo pipefail
 
-packages=(
-  build-essential cmake make pkg-config
-  qt6-base-dev libxkbcommon-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool imagemagick poppler-utils
-  cups printer-driver-cups-pdf
-  dbus at-spi2-core python3-pyatspi
-  clang-14 libclang-rt-14-dev
+# Compiler, CMake, Qt 6 (Widgets, PrintSupport; qt6-base-dev brings the X11
+# platform plugin), the CUPS client library that the printer layer links, and
+# the font the window's layout is measured in. libxkbcommon-dev only keeps
+# Qt's CMake files from reporting a missing XKB.
+run_packages=(
+  build-essential cmake
+  qt6-base-dev libxkbcommon-dev libcups2-dev
   fonts-dejavu-core
-  dpkg-dev appstream desktop-file-utils
-  libcups2-dev
+)
+# GoogleTest and Google Benchmark; Xvfb, xdotool, xprop (x11-utils) and
+# AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
+# poppler-utils to read the printed PDFs back; a CUPS server with the cups-pdf
+# printer for the print test (it runs a private cupsd of its own); clang 14
+# for the fuzzer and clang-format 14 for the format check; dpkg-dev and file
+# (CPack reads the program's shared libraries with them), appstream and
+# desktop-file-utils for the package test.
+test_packages=(
+  libgtest-dev libbenchmark-dev
+  xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
+  imagemagick poppler-utils
+  cups printer-driver-cups-pdf
+  clang-14 libclang-rt-14-dev clang-format-14
+  dpkg-dev file appstream desktop-file-utils
 )
 
+list_only=false
+if [ "${1:-}" = --list ]; then list_only=true; shift; fi
+case ${1:-} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [--list] run|test" >&2; exit 2 ;;
+esac
+if $list_only; then echo "${packages[*]}"; exit 0; fi
+
+installed() { [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" = installed ]; }
 missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-  [ "$status" = installed ] || missing+=("$p")
-done
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing missing Debian packages: ${missing[*]}"
@@ -31,6 +54,28 @@ else
   command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   sudo=(sudo)
 fi
+had_cups_server=false
+installed cups-daemon && had_cups_server=true
+
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# Debian's cups-daemon enables the system's print service and starts it. The
+# print test needs only the program files, so a machine that had no CUPS
+# server before gets none running, or starting at boot, from this install.
+if ! $had_cups_server && installed cups-daemon; then
+  stopped=false
+  if [ -d /run/systemd/system ]; then
+    units=(cups.service cups.socket cups.path)
+    if systemctl is-active --quiet "${units[@]}" || systemctl is-enabled --quiet "${units[@]}"; then
+      "${sudo[@]}" systemctl disable --now --quiet "${units[@]}" && stopped=true
+    fi
+  elif compgen -G '/etc/rc[2-5].d/S*cups' >/dev/null; then
+    "${sudo[@]}" invoke-rc.d cups stop >/dev/null 2>&1 || true
+    "${sudo[@]}" update-rc.d cups disable >/dev/null 2>&1 && stopped=true
+  fi
+  if $stopped; then
+    echo "install-deps: stopped and disabled the CUPS service that installing cups-daemon set up (the print test runs a private cupsd; 'systemctl enable --now cups' turns it on)"
+  fi
+fi
