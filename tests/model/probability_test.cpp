@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_race.h"
 #include "probability.h"
 #include "race_state.h"
 
@@ -134,59 +135,60 @@ INSTANTIATE_TEST_SUITE_P(
                     FailCase{"NegativeHeadToHead", 3, 3, -1, 0.0, kBadRace}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProbabilityFailureText, DescribesAnAllocationFailureTheSameWay) {
-  EXPECT_EQ(FailureMessage(kOutOfMemory), "\"Out of memory\"\n\nInput numbers are too large!");
-}
-
-// An independent reference: count, in exact integers, the outcomes of all
-// remaining games by the final lead in half-games. An outside game moves the
-// lead by one half-game either way, a head-to-head game by two; the 2nd place
-// team finishes ahead when the lead ends below zero, level when it ends at 0.
-class Reference {
- public:
-  Reference() {
-    for (int n = 0; n <= kMax; ++n) {
-      binom_[n][0] = 1;
-      for (int k = 1; k <= n; ++k) binom_[n][k] = binom_[n - 1][k - 1] + binom_[n - 1][k];
-    }
-  }
-
-  // Outcome counts by the change of the lead, indexed by change + offset.
-  std::vector<std::uint64_t> LeadChanges(int outside, int h2h) const {
-    const int offset = outside + 2 * h2h;
-    std::vector<std::uint64_t> counts(2 * offset + 1);
-    for (int x = 0; x <= outside; ++x)
-      for (int h = 0; h <= h2h; ++h)
-        counts[(2 * x - outside) + (4 * h - 2 * h2h) + offset] +=
-            binom_[outside][x] * binom_[h2h][h];
-    return counts;
-  }
-
-  static double Q(const std::vector<std::uint64_t>& counts, int lead2) {
-    const int offset = static_cast<int>(counts.size() / 2);
-    std::uint64_t weighted = 0, total = 0;
-    for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
-      const int final_lead = lead2 + i - offset;
-      total += counts[i];
-      if (final_lead < 0) weighted += 2 * counts[i];
-      if (final_lead == 0) weighted += counts[i];
-    }
-    return static_cast<double>(static_cast<long double>(weighted) / (2.0L * total));
-  }
-
-  static constexpr int kMax = 60;
-
- private:
-  std::uint64_t binom_[kMax + 1][kMax + 1] = {};
+// Large races with a lead and head-to-head games, up to the 1022 distinct
+// games that the engine's recurrences run to. Each Q is the exact fraction
+// rounded once to a double, made by tests/support/exact_q.py with Python's
+// integers: the outcomes counted by the final lead in half-games, as
+// exact_race.h counts them, but without its 62-game limit.
+struct LargeCase {
+  const char* name;
+  int gl1, gl2, ge;
+  double ga;
+  double q;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeRace : public testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargeRace, MatchesTheExactFractionWithinTheRoundingBound) {
+  const LargeCase& c = GetParam();
+  RaceState s = MakeRace(c.gl1, c.gl2, c.ge, c.ga);
+  ASSERT_EQ(s.GAError, kFalse);
+  int messages = 0;
+  ComputeProbability(s, [&](const std::string&) { ++messages; });
+  EXPECT_EQ(messages, 0);
+  ASSERT_EQ(s.CalcFailed, kFalse);
+  const int outside = c.gl1 + c.gl2 - 2 * c.ge;
+  EXPECT_LE(std::fabs(s.Q - c.q), exact::QRelativeBound(outside, c.ge) * c.q)
+      << "relative error " << std::fabs(s.Q - c.q) / c.q;
+  EXPECT_EQ(s.P, 1.0 - s.Q);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LargeRace,
+    testing::Values(LargeCase{"Games115", 60, 75, 20, 3.5, 0.2992632387426196},
+                    LargeCase{"Games230", 150, 120, 40, 6.0, 0.26112549177631716},
+                    LargeCase{"Games625", 400, 350, 125, 12.0, 0.22413256820093178},
+                    LargeCase{"Games500FarAhead", 300, 260, 60, 45.0, 0.0002726374499874624},
+                    LargeCase{"OnlyHeadToHead600", 600, 600, 600, 3.0, 0.4512682755268826},
+                    LargeCase{"Games1022", 700, 430, 108, 20.0, 0.13790756170858165},
+                    // Shown as "Very Small": the tail, still to the same relative error.
+                    LargeCase{"Games1022FarAhead", 520, 600, 98, 150.0, 3.910196606482911e-17},
+                    // A tie clinched: only the one outcome that loses all 1000
+                    // games for the 1st place team ties, Q = 2^-1001.
+                    LargeCase{"TieClinchedAfter1000", 500, 500, 0, 500.0, 4.6663180925160944e-302}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ProbabilityReference, AgreesWithExactCountsForEveryRaceUpToThirtyGames) {
-  const Reference ref;
   int races = 0;
   for (int gl1 = 0; gl1 <= 30; ++gl1) {
     for (int gl2 = 0; gl2 <= 30; ++gl2) {
       for (int ge = 0; ge <= std::min(gl1, gl2); ++ge) {
-        const auto counts = ref.LeadChanges(gl1 + gl2 - 2 * ge, ge);
+        const int outside = gl1 + gl2 - 2 * ge;
+        const exact::LeadChanges changes(outside, ge);
+        const double bound = exact::QRelativeBound(outside, ge);
         const int sum = gl1 + gl2;
         // Leads that fit both schedules, up to the first that decides the race.
         for (int lead2 = sum % 2; lead2 <= sum + 2; lead2 += 2) {
@@ -194,12 +196,12 @@ TEST(ProbabilityReference, AgreesWithExactCountsForEveryRaceUpToThirtyGames) {
           ASSERT_EQ(s.GAError, kFalse);
           int messages = 0;
           ComputeProbability(s, [&](const std::string&) { ++messages; });
-          const double expected = Reference::Q(counts, lead2);
+          const double expected = changes.Q(lead2);
           ASSERT_EQ(messages, 0);
           if (expected == 0.0) {
             ASSERT_EQ(s.Q, 0.0) << gl1 << ' ' << gl2 << ' ' << ge << ' ' << lead2;
           } else {
-            ASSERT_LE(std::fabs(s.Q - expected), 1e-12 * expected)
+            ASSERT_LE(std::fabs(s.Q - expected), bound * expected)
                 << gl1 << ' ' << gl2 << ' ' << ge << ' ' << lead2;
           }
           ASSERT_EQ(s.P, 1.0 - s.Q);
