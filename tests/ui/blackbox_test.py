@@ -85,12 +85,18 @@ try:
         check("games each other", fields.get("Games left to play each other:"), "2")
         check("2nd team's name", fields.get("2nd Team's name:"), "Giants")
         check("fields with names", len(fields), 7)
-finally:
-    app_proc.terminate()
+
+    # Ended as a user ends it, File > Exit, so that the program runs its own
+    # shutdown (and, in a sanitizer build, the leak check at exit).
+    subprocess.run(["xdotool", "key", "--delay", "50", "alt+f", "x"], check=True)
     try:
-        app_proc.wait(timeout=5)
+        check("exit status after File > Exit", app_proc.wait(timeout=20), 0)
     except subprocess.TimeoutExpired:
+        failures.append("File > Exit did not end the program")
+finally:
+    if app_proc.poll() is None:
         app_proc.kill()
+        app_proc.wait()
 
 for f in failures:
     print("FAIL:", f)
