@@ -11,16 +11,17 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "checks.h"
 #include "form_commands.h"
+#include "length_limit.h"
 #include "message_box.h"
 #include "print_command.h"
 #include "print_setup.h"
@@ -75,6 +76,7 @@ Form1::Form1(RaceState& race, QWidget* parent)
   BuildMenus();
   controls_ = BuildWindowControls(*this);
   for (QWidget* field : controls_.fields) field->installEventFilter(this);
+  for (QPushButton* button : controls_.buttons) button->installEventFilter(this);
   auto on_click = [this](Button b, void (Form1::*command)()) {
     connect(controls_.buttons[static_cast<int>(b)], &QPushButton::clicked, this, command);
   };
@@ -115,21 +117,49 @@ void Form1::Load() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-  const auto at = std::find(controls_.fields.begin(), controls_.fields.end(), watched);
-  if (at == controls_.fields.end()) return QMainWindow::eventFilter(watched, event);
-  const auto field = static_cast<Field>(at - controls_.fields.begin());
+  auto index_of = [watched](const auto& controls) {
+    const auto at = std::find(controls.begin(), controls.end(), watched);
+    return at == controls.end() ? -1 : static_cast<int>(at - controls.begin());
+  };
+  const int field = index_of(controls_.fields);
+  const int button = index_of(controls_.buttons);
+  if (field < 0 && button < 0) return QMainWindow::eventFilter(watched, event);
 
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    // Enter runs the update and still reaches the box.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) UpdateOutputCommand();
-  } else if (event->type() == QEvent::FocusOut) {
-    // Only a move to another control of this window counts as leaving the
-    // field: an opening menu or a deactivated window does not.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
-        reason != Qt::ActiveWindowFocusReason)
-      LostFocus(field);
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
+      // Enter in a field runs the update and still reaches the box; on a
+      // focused button it presses that button.
+      if (field >= 0) {
+        UpdateOutputCommand();
+      } else {
+        if (!key->isAutoRepeat()) controls_.buttons[button]->click();
+        return true;
+      }
+      break;
+    }
+    case QEvent::FocusIn:
+      // The focus came back from a menu, a popup or another window: if it
+      // landed on another control, the field it had left is left now.
+      if (focus_away_from_ >= 0) {
+        const int left = std::exchange(focus_away_from_, -1);
+        if (left != field) LostFocus(static_cast<Field>(left));
+      }
+      break;
+    case QEvent::FocusOut: {
+      if (field < 0) break;
+      // Only a move to another control of this window counts as leaving the
+      // field: an opening menu or a deactivated window does not, until the
+      // focus comes back elsewhere.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason ||
+          reason == Qt::ActiveWindowFocusReason)
+        focus_away_from_ = field;
+      else LostFocus(static_cast<Field>(field));
+      break;
+    }
+    default: break;
   }
   return false;
 }
@@ -151,18 +181,18 @@ std::string Form1::FieldText(Field f) const {
 }
 
 void Form1::SetFieldText(Field f, const std::string& text) {
-  controls_.fields[static_cast<int>(f)]->setText(QString::fromStdString(text));
+  controls_.fields[static_cast<int>(f)]->WriteText(QString::fromStdString(text));
 }
 
 void Form1::SetMark(Mark m, const std::string& caption) {
-  controls_.marks[static_cast<int>(m)]->setText(QString::fromStdString(caption));
+  ShowLabelText(*controls_.marks[static_cast<int>(m)], QString::fromStdString(caption));
 }
 
 void Form1::SetColor(Tinted t, Rgb color) {
+  // Text boxes and labels alike draw their text in the Text role.
   QWidget* w = controls_.tinted[static_cast<int>(t)];
   QPalette palette = w->palette();
-  const QColor c(color.r, color.g, color.b);
-  palette.setColor(qobject_cast<QLineEdit*>(w) ? QPalette::Text : QPalette::WindowText, c);
+  palette.setColor(QPalette::Text, QColor(color.r, color.g, color.b));
   w->setPalette(palette);
 }
 
@@ -171,7 +201,7 @@ std::string Form1::ResultText(Result r) const {
 }
 
 void Form1::SetResultText(Result r, const std::string& caption) {
-  controls_.results[static_cast<int>(r)]->setText(QString::fromStdString(caption));
+  ShowLabelText(*controls_.results[static_cast<int>(r)], QString::fromStdString(caption));
 }
 
 void Form1::UpdateOutputCommand() { UpdateOutput(*this, race_, message_); }

@@ -63,6 +63,9 @@ class Form1 : public QMainWindow, public Form {
   ProgramInfo info_;
   MessageFn message_;
   WindowControls controls_;
+  // The field that held the focus when a menu, a popup or another window
+  // took it: its LostFocus runs when the focus lands on another control.
+  int focus_away_from_ = -1;
   std::unique_ptr<QPrinter> printer_;
 };
 

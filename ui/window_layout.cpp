@@ -1,33 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_layout.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
-#include <QValidator>
 
+#include "length_limit.h"
 #include "twips.h"
 
 namespace karvolt {
 
 namespace {
-
-// Limits what the user types or pastes, as a maximum length does, but lets
-// the program write a longer normalised value ("5e3" shows as "5000").
-// QLineEdit::setMaxLength would cut such a text down to its limit.
-class LengthLimit : public QValidator {
- public:
-  LengthLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
-  State validate(QString& input, int&) const override {
-    return input.size() <= limit_ ? Acceptable : Invalid;
-  }
-
- private:
-  int limit_;
-};
 
 enum class Kind { Frame, Label, Text, Button };
 
@@ -172,35 +159,66 @@ constexpr bool EachRoleOnce() {
 }
 static_assert(EachRoleOnce(), "every role of the window belongs to exactly one control");
 
+// A flat frame: a one-pixel border on the window's background, its top line
+// through the middle of the title, which stands in a gap of that line. The
+// line then runs above the frame's first row of captions instead of through
+// it, whatever the scale.
+class FlatFrame : public QGroupBox {
+ public:
+  FlatFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+    setBackgroundRole(QPalette::Base);
+    setForegroundRole(QPalette::Text);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    constexpr int kTitleIndent = 6;  // pixels from the left border line
+    constexpr int kTitleGap = 2;     // clear pixels either side of the title
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    const QColor background = pal.color(backgroundRole());
+    painter.fillRect(rect(), background);
+    const QFontMetrics fm(font());
+    const int line = fm.height() / 2;
+    painter.setPen(pal.color(QPalette::Mid));
+    painter.drawRect(QRect(0, line, width() - 1, height() - 1 - line));
+    if (title().isEmpty()) return;
+    const QRect text(kTitleIndent + kTitleGap, 0, fm.horizontalAdvance(title()), fm.height());
+    painter.fillRect(text.adjusted(-kTitleGap, 0, kTitleGap, 0), background);
+    painter.setPen(pal.color(foregroundRole()));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title());
+  }
+};
+
 }  // namespace
 
 WindowControls BuildWindowControls(QMainWindow& window) {
   const double dx = window.logicalDpiX(), dy = window.logicalDpiY();
   auto* client = new QWidget(&window);
   client->setObjectName("client");
+  client->setBackgroundRole(QPalette::Base);
+  client->setForegroundRole(QPalette::Text);
+  client->setAutoFillBackground(true);
   window.setCentralWidget(client);
 
   WindowControls controls;
   std::array<QLabel*, kFieldCount> field_captions{};
   std::array<QLabel*, kResultCount> result_captions{};
+  std::array<int, kMarkCount> marked_fields{};
   QGroupBox* frames[3] = {nullptr, nullptr, nullptr};
   for (const Control& c : kControls) {
     QWidget* parent = c.kind == Kind::Frame ? client : frames[c.frame];
     QWidget* w = nullptr;
     QLabel* label = nullptr;
     switch (c.kind) {
-      case Kind::Frame: w = frames[c.frame] = new QGroupBox(c.caption, parent); break;
+      case Kind::Frame: w = frames[c.frame] = new FlatFrame(c.caption, parent); break;
       case Kind::Label:
         w = label = new QLabel(c.caption, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setForegroundRole(QPalette::Text);
         break;
-      case Kind::Text: {
-        auto* edit = new QLineEdit(parent);
-        edit->setValidator(new LengthLimit(c.max_length, edit));
-        w = edit;
-        break;
-      }
+      case Kind::Text: w = new LimitedLineEdit(c.max_length, parent); break;
       case Kind::Button: {
         auto* button = new QPushButton(c.caption, parent);
         button->setAutoDefault(false);
@@ -215,9 +233,12 @@ WindowControls BuildWindowControls(QMainWindow& window) {
     const Role& r = c.role;
     switch (r.what) {
       case Role::What::Nothing: break;
-      case Role::What::Field: controls.fields[r.index] = static_cast<QLineEdit*>(w); break;
+      case Role::What::Field: controls.fields[r.index] = static_cast<LimitedLineEdit*>(w); break;
       case Role::What::FieldCaption: field_captions[r.index] = label; break;
-      case Role::What::Mark: controls.marks[r.index] = label; break;
+      case Role::What::Mark:
+        controls.marks[r.index] = label;
+        marked_fields[r.index] = r.marks;
+        break;
       case Role::What::Result:
         controls.results[r.index] = label;
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -236,8 +257,16 @@ WindowControls BuildWindowControls(QMainWindow& window) {
     field_captions[i]->setBuddy(controls.fields[i]);
     controls.fields[i]->setAccessibleName(field_captions[i]->text());
   }
-  for (int i = 0; i < kResultCount; ++i)
+  // A mark reads as what it shows, described by the caption of its field;
+  // a result by the caption beside it.
+  for (int i = 0; i < kMarkCount; ++i) {
+    controls.marks[i]->setAccessibleDescription(field_captions[marked_fields[i]]->text());
+    ShowLabelText(*controls.marks[i], QString());
+  }
+  for (int i = 0; i < kResultCount; ++i) {
     controls.results[i]->setAccessibleDescription(result_captions[i]->text());
+    ShowLabelText(*controls.results[i], QString());
+  }
 
   QWidget* previous = nullptr;
   auto ring = [&](QWidget* w) {
@@ -247,6 +276,11 @@ WindowControls BuildWindowControls(QMainWindow& window) {
   for (QWidget* field : controls.fields) ring(field);
   for (QWidget* button : controls.buttons) ring(button);
   return controls;
+}
+
+void ShowLabelText(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.setAccessibleName(text.isEmpty() ? QString(kEmptyLabelName) : text);
 }
 
 }  // namespace karvolt

@@ -10,12 +10,13 @@
 #include "race_form.h"
 
 class QLabel;
-class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QWidget;
 
 namespace karvolt {
+
+class LimitedLineEdit;
 
 // The three buttons, in the order of the tab ring.
 enum class Button { CheckInput, UpdateOutput, Reset };
@@ -23,7 +24,7 @@ inline constexpr int kButtonCount = 3;
 
 // The window's controls by what they are; every entry is set.
 struct WindowControls {
-  std::array<QLineEdit*, kFieldCount> fields{};
+  std::array<LimitedLineEdit*, kFieldCount> fields{};
   std::array<QLabel*, kMarkCount> marks{};
   std::array<QWidget*, kTintedCount> tinted{};
   std::array<QLabel*, kResultCount> results{};
@@ -32,9 +33,21 @@ struct WindowControls {
 
 // Builds the client area of `window` with every control of the table and
 // gives the window its size: the two frames, the fields with their maximum
-// lengths, captions as the fields' accessible names, the results with their
-// captions as accessible descriptions, the buttons, and the tab ring (the
-// fields, then the buttons, in their enums' order).
+// lengths, captions as the fields' accessible names, the marks and results
+// with their captions as accessible descriptions, the buttons, and the tab
+// ring (the fields, then the buttons, in their enums' order).
+//
+// Colours: the client area, the frames and the labels use the palette's Base
+// and Text roles, the text boxes' own; the buttons keep the button colours.
+// Frames are drawn flat, their border clear of every caption.
 WindowControls BuildWindowControls(QMainWindow& window);
+
+// What an empty mark or result label is called to a screen reader.
+inline constexpr const char* kEmptyLabelName = "empty";
+
+// Shows `text` in a mark or result label. Its accessible name is the text,
+// or kEmptyLabelName while it is empty (without a name of its own, an empty
+// label would be announced by its frame's title).
+void ShowLabelText(QLabel& label, const QString& text);
 
 }  // namespace karvolt

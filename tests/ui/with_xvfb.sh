@@ -3,6 +3,7 @@
 # Runs a command with a private Xvfb server of its own, stopped afterwards.
 # The server picks a free display number itself (-displayfd) and reports it
 # once it accepts clients, so that runs side by side never share a display.
+# XVFB_SCREEN sets the screen (default 1024x768x24).
 set -u
 dir=$(mktemp -d)
 xvfb_pid=
