@@ -13,13 +13,9 @@
 #include "program_info.h"
 #include "race_form.h"
 #include "race_state.h"
+#include "window_layout.h"
 
-class QAction;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPrinter;
-class QPushButton;
 
 namespace karvolt {
 
@@ -59,7 +55,6 @@ class Form1 : public QMainWindow, public Form {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildControls();
   void BuildMenus();
   void Load();
   void LostFocus(Field f);
@@ -67,10 +62,10 @@ class Form1 : public QMainWindow, public Form {
   RaceState& race_;
   ProgramInfo info_;
   MessageFn message_;
-  std::array<QLineEdit*, kFieldCount> fields_{};
-  std::array<QLabel*, kMarkCount> marks_{};
-  std::array<QWidget*, kTintedCount> tinted_{};
-  std::array<QLabel*, kResultCount> results_{};
+  WindowControls controls_;
+  // The field that held the focus when a menu, a popup or another window
+  // took it: its LostFocus runs when the focus lands on another control.
+  int focus_away_from_ = -1;
   std::unique_ptr<QPrinter> printer_;
 };
 

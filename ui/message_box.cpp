@@ -1,10 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "message_box.h"
 
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 
 namespace karvolt {
+
+namespace {
+
+// A message box wraps a text wider than half the screen; this one keeps each
+// line whole as long as the screen has room for the longest, and only
+// wraps where it must.
+void KeepLinesWhole(QMessageBox& box, QWidget* parent) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  if (!label) return;
+  box.ensurePolished();
+  const QFontMetricsF fm(label->font());
+  qreal longest = 0;
+  for (const QString& line : box.text().split('\n'))
+    longest = std::max(longest, fm.horizontalAdvance(line));
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // What the box adds around the text, and the window frame around the box
+  // (taken to be the parent window's), stay within the screen too.
+  int around = box.layout() ? box.layout()->totalSizeHint().width() - label->sizeHint().width() : 0;
+  if (parent) around += parent->window()->frameGeometry().width() - parent->window()->width();
+  const int room = screen->availableGeometry().width() - around;
+  label->setMinimumWidth(std::min(static_cast<int>(std::ceil(longest)) + 1, room));
+}
+
+}  // namespace
 
 void ShowMessageBox(QWidget* parent, const std::string& text) {
   // QMessageBox::information() would always add an icon.
@@ -12,6 +46,9 @@ void ShowMessageBox(QWidget* parent, const std::string& text) {
                   QMessageBox::Ok, parent);
   box.setObjectName("KarvoltMessage");
   box.setTextFormat(Qt::PlainText);
+  // A plain OK button: some platforms give the standard buttons an icon.
+  box.button(QMessageBox::Ok)->setIcon(QIcon());
+  KeepLinesWhole(box, parent);
   box.exec();
 }
 

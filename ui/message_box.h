@@ -9,8 +9,9 @@ namespace karvolt {
 
 inline constexpr const char* kAppTitle = "Karvolt";
 
-// Every message of the program: modal, titled "Karvolt", an OK button only,
-// no icon. Returns when the user closes it.
+// Every message of the program: modal, titled "Karvolt", a plain OK button
+// only, no icon. Each line of the text stays whole where the screen is wide
+// enough for the longest. Returns when the user closes it.
 void ShowMessageBox(QWidget* parent, const std::string& text);
 
 }  // namespace karvolt

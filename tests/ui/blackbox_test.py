@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Black-box run of karvolt: type a race with xdotool, read the results through AT-SPI.
+"""Black-box run of karvolt: keys and clicks from xdotool, the window read back through AT-SPI.
 
 Needs an X server (with_xvfb.sh) and a D-Bus session (dbus-run-session).
 """
@@ -14,6 +14,12 @@ karvolt = sys.argv[1]
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
 app_proc = subprocess.Popen([karvolt], env=env)
 failures = []
+
+GL1 = "Games left to play by 1st place team:"
+GL2 = "Games left yo play by 2nd place team:"
+GE = "Games left to play each other:"
+GA = "Games 1st place team is ahead:"
+P = "= P, Probability that 1st place team beats 2nd place team"
 
 
 def check(what, got, want):
@@ -39,38 +45,80 @@ def walk(node):
             yield from walk(child)
 
 
+def labels(app):
+    """Name of each described label, by its description."""
+    return {n.description: n.name for n in walk(app)
+            if n.getRole() == pyatspi.ROLE_LABEL and n.description}
+
+
+def fields(app):
+    """Text of each named text box, by its name."""
+    return {n.name: n.queryText().getText(0, -1) for n in walk(app)
+            if n.getRole() == pyatspi.ROLE_TEXT and n.name}
+
+
+def wait_for(what, read, want, timeout=10):
+    deadline = time.time() + timeout
+    got = read()
+    while got != want and time.time() < deadline:
+        time.sleep(0.1)
+        got = read()
+    check(what, got, want)
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "50", *names], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+
+def click_field(app, name):
+    node = next(n for n in walk(app) if n.getRole() == pyatspi.ROLE_TEXT and n.name == name)
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "click", "1"], check=True)
+
+
 try:
     window = subprocess.run(
         ["xdotool", "search", "--sync", "--name", "Baseball Probability"],
         capture_output=True, text=True, timeout=15).stdout.split()[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=15)
     time.sleep(0.3)
-    # The focus starts in the first field.
-    for text in ["6", "Tab", "7", "Tab", "2", "Tab", "1.5", "Tab", "Braves", "Tab", "Giants"]:
-        if text == "Tab":
-            subprocess.run(["xdotool", "key", "--delay", "20", "Tab"], check=True)
-        else:
-            subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
-    subprocess.run(["xdotool", "key", "Return"], check=True)
-
     app = find_app()
     if app is None:
         failures.append("karvolt did not appear on the accessibility bus")
     else:
-        by_description, fields = {}, {}
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            nodes = list(walk(app))
-            by_description = {n.description: n.name for n in nodes
-                              if n.getRole() == pyatspi.ROLE_LABEL and n.description}
-            fields = {n.name: n.queryText().getText(0, -1) for n in nodes
-                      if n.getRole() == pyatspi.ROLE_TEXT and n.name}
-            if by_description.get("= P, Probability that 1st place team beats 2nd place team"):
-                break
-            time.sleep(0.2)
+        # An empty result or mark is announced as empty, described by its
+        # caption (a mark by its field's caption), never by its frame's title.
+        wait_for("empty P", lambda: labels(app).get(P), "empty")
+        check("empty games-each-other mark", labels(app).get(GE), "empty")
+        check("empty games-ahead mark", labels(app).get(GA), "empty")
+        check("labels named by a frame title",
+              [d for d, n in labels(app).items() if n in ("Input", "Output")], [])
+
+        # The focus starts in the first field. The menu bar takes the keyboard
+        # (Alt+F, then Esc leaves the bar active); a click on the next field
+        # then leaves the first, which is normalised.
+        type_text("6th")
+        keys("alt+f", "Escape")
+        time.sleep(0.3)
+        click_field(app, GL2)
+        wait_for("games left, 1st, left after the menu bar", lambda: fields(app).get(GL1), "6")
+
+        for text in ["7", "Tab", "2", "Tab", "1.5", "Tab", "Braves", "Tab", "Giants"]:
+            if text == "Tab":
+                keys("Tab")
+            else:
+                type_text(text)
+        keys("Return")
+
+        wait_for("P", lambda: labels(app).get(P), "0.7556")
         # 6, 7, 2 against each other, 1.5 ahead: Q = 1001 / 4096.
         expected = {
-            "= P, Probability that 1st place team beats 2nd place team": "0.7556",
+            P: "0.7556",
             "= Q, Probability that 2nd place team beats 1st place team": "0.2444",
             "= 1 / Q": "4.0919",
             "= Odds : 1": "3.0919",
@@ -78,19 +126,38 @@ try:
             "= Magic number to win for 1st place team": "6",
             "= Magic number to tie for 2nd place team": "8",
             "= Magic number to win for 2nd place team": "9",
+            GE: "empty",
+            GA: "empty",
         }
+        shown = labels(app)
         for description, value in expected.items():
-            check(description, by_description.get(description), value)
-        check("games left, 1st", fields.get("Games left to play by 1st place team:"), "6")
-        check("games each other", fields.get("Games left to play each other:"), "2")
-        check("2nd team's name", fields.get("2nd Team's name:"), "Giants")
-        check("fields with names", len(fields), 7)
-finally:
-    app_proc.terminate()
+            check(description, shown.get(description), value)
+        texts = fields(app)
+        check("games left, 1st", texts.get(GL1), "6")
+        check("games each other", texts.get(GE), "2")
+        check("2nd team's name", texts.get("2nd Team's name:"), "Giants")
+        check("fields with names", len(texts), 7)
+
+        # More games against each other than either has left: the mark reads
+        # as what it shows, and the emptied results as empty.
+        click_field(app, GE)
+        keys("ctrl+a")
+        type_text("9")
+        keys("Return")
+        wait_for("games-each-other mark on error", lambda: labels(app).get(GE), "ERROR -->")
+        check("P emptied by the error", labels(app).get(P), "empty")
+
+    # Ended as a user ends it, File > Exit, so that the program runs its own
+    # shutdown (and, in a sanitizer build, the leak check at exit).
+    keys("alt+f", "x")
     try:
-        app_proc.wait(timeout=5)
+        check("exit status after File > Exit", app_proc.wait(timeout=20), 0)
     except subprocess.TimeoutExpired:
+        failures.append("File > Exit did not end the program")
+finally:
+    if app_proc.poll() is None:
         app_proc.kill()
+        app_proc.wait()
 
 for f in failures:
     print("FAIL:", f)

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "window_layout.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+
+#include "length_limit.h"
+#include "twips.h"
+
+namespace karvolt {
+
+namespace {
+
+enum class Kind { Frame, Label, Text, Button };
+
+// What a control is to the program.
+struct Role {
+  enum class What { Nothing, Field, FieldCaption, Mark, Result, ResultCaption, Button };
+  What what = What::Nothing;
+  int index = 0;   // which Field, Mark, Result or Button it is, or whose caption
+  int marks = -1;  // a mark: the Field it marks
+  int tint = -1;   // the Tinted it is, where the checks set its text colour
+
+  constexpr Role Tint(Tinted t) const {
+    Role r = *this;
+    r.tint = static_cast<int>(t);
+    return r;
+  }
+};
+
+constexpr Role Is(Field f) { return {Role::What::Field, static_cast<int>(f)}; }
+constexpr Role Is(Result r) { return {Role::What::Result, static_cast<int>(r)}; }
+constexpr Role Is(Button b) { return {Role::What::Button, static_cast<int>(b)}; }
+constexpr Role CaptionOf(Field f) { return {Role::What::FieldCaption, static_cast<int>(f)}; }
+constexpr Role CaptionOf(Result r) { return {Role::What::ResultCaption, static_cast<int>(r)}; }
+constexpr Role MarkOf(Field f, Mark m) {
+  return {Role::What::Mark, static_cast<int>(m), static_cast<int>(f)};
+}
+
+struct Control {
+  Kind kind;
+  const char* name;
+  int frame;  // the containing frame, 1 or 2; a frame's own number
+  const char* caption;
+  int left, top, width, height;  // twips, relative to the frame (a frame's: to the client area)
+  Role role = {};
+  int max_length = 0;  // a text box's, in characters
+};
+
+// Every control of the window.
+constexpr Control kControls[] = {
+    {Kind::Frame, "Frame1", 1, "Input", 120, 0, 7215, 3015},
+    {Kind::Label, "Label1", 1, "Games left to play by 1st place team:", 480, 240, 3255, 255,
+     CaptionOf(Field::GL1)},
+    {Kind::Text, "txtGL1", 1, "", 2640, 480, 1095, 285, Is(Field::GL1), 3},
+    {Kind::Label, "Label2", 1, "Games left yo play by 2nd place team:", 480, 960, 3255, 255,
+     CaptionOf(Field::GL2)},
+    {Kind::Text, "txtGL2", 1, "", 2640, 1200, 1095, 285, Is(Field::GL2), 3},
+    {Kind::Label, "LabelGE", 1, "Games left to play each other:", 480, 1680, 3375, 255,
+     CaptionOf(Field::GE).Tint(Tinted::LabelGE)},
+    {Kind::Label, "LabelGEEr", 1, "", 720, 1920, 975, 255, MarkOf(Field::GE, Mark::GEEr)},
+    {Kind::Text, "txtGE", 1, "", 2640, 1920, 1095, 285, Is(Field::GE).Tint(Tinted::TxtGE), 3},
+    {Kind::Label, "LabelGA", 1, "Games 1st place team is ahead:", 480, 2400, 3255, 255,
+     CaptionOf(Field::GA).Tint(Tinted::LabelGA)},
+    {Kind::Label, "LabelGAEr", 1, "", 720, 2640, 975, 255, MarkOf(Field::GA, Mark::GAEr)},
+    {Kind::Text, "txtGA", 1, "", 2640, 2640, 1095, 285, Is(Field::GA).Tint(Tinted::TxtGA), 5},
+    {Kind::Label, "Label4", 1, "1St Team's name:", 4920, 240, 1575, 255, CaptionOf(Field::TN1)},
+    {Kind::Text, "txtTN1", 1, "", 4920, 480, 2055, 285, Is(Field::TN1), 12},
+    {Kind::Label, "Label13", 1, "2nd Team's name:", 4920, 960, 1575, 255, CaptionOf(Field::TN2)},
+    {Kind::Text, "txtTN2", 1, "", 4920, 1200, 2055, 285, Is(Field::TN2), 12},
+    {Kind::Label, "Label14", 1, "Date of morning after:", 4920, 1680, 2055, 255,
+     CaptionOf(Field::Date)},
+    {Kind::Text, "txtDate", 1, "", 4920, 1920, 2055, 285, Is(Field::Date), 12},
+    {Kind::Button, "CheckInput", 1, "Check Input", 4920, 2520, 1335, 375, Is(Button::CheckInput)},
+    {Kind::Frame, "Frame2", 2, "Output", 120, 3120, 7215, 3375},
+    {Kind::Label, "LabelP", 2, "", 360, 480, 1575, 255, Is(Result::P)},
+    {Kind::Label, "Label5", 2, "= P, Probability that 1st place team beats 2nd place team", 2040,
+     480, 5055, 255, CaptionOf(Result::P)},
+    {Kind::Label, "LabelQ", 2, "", 360, 840, 1575, 255, Is(Result::Q)},
+    {Kind::Label, "Label6", 2, "= Q, Probability that 2nd place team beats 1st place team", 2040,
+     840, 5055, 255, CaptionOf(Result::Q)},
+    {Kind::Label, "Label1oQ", 2, "", 360, 1200, 1575, 255, Is(Result::OneOverQ)},
+    {Kind::Label, "Label7", 2, "= 1 / Q", 2040, 1200, 1335, 255, CaptionOf(Result::OneOverQ)},
+    {Kind::Label, "LabelPoQ", 2, "", 360, 1560, 1575, 255, Is(Result::PoverQ)},
+    {Kind::Label, "Label8", 2, "= Odds : 1", 2040, 1560, 1335, 255, CaptionOf(Result::PoverQ)},
+    {Kind::Button, "ComUpdateOutput", 2, "Update Output", 3720, 1320, 1575, 375,
+     Is(Button::UpdateOutput)},
+    {Kind::Button, "CmReset", 2, "Reset", 5640, 1320, 1215, 375, Is(Button::Reset)},
+    {Kind::Label, "LabelMNT1", 2, "", 360, 1920, 1575, 255, Is(Result::MNT1)},
+    {Kind::Label, "Label9", 2, "= Magic number to tie for 1st place team", 2040, 1920, 4935, 255,
+     CaptionOf(Result::MNT1)},
+    {Kind::Label, "LabelMNW1", 2, "", 360, 2280, 1575, 255, Is(Result::MNW1)},
+    {Kind::Label, "Label10", 2, "= Magic number to win for 1st place team", 2040, 2280, 5055, 255,
+     CaptionOf(Result::MNW1)},
+    {Kind::Label, "LabelMNT2", 2, "", 360, 2640, 1575, 255, Is(Result::MNT2)},
+    {Kind::Label, "Label11", 2, "= Magic number to tie for 2nd place team", 2040, 2640, 4935, 255,
+     CaptionOf(Result::MNT2)},
+    {Kind::Label, "LabelMNW2", 2, "", 360, 3000, 1575, 255, Is(Result::MNW2)},
+    {Kind::Label, "Label12", 2, "= Magic number to win for 2nd place team", 2040, 3000, 4935, 255,
+     CaptionOf(Result::MNW2)},
+};
+
+constexpr int kClientWidth = 7416;   // twips
+constexpr int kClientHeight = 6816;  // twips
+
+// Each field, mark, result, button and tinted control is exactly one row of
+// the table, of the kind it needs, so the builder below fills every entry of
+// WindowControls and every field and result has its caption.
+constexpr bool EachRoleOnce() {
+  int fields[kFieldCount]{}, field_captions[kFieldCount]{}, marks[kMarkCount]{},
+      results[kResultCount]{}, result_captions[kResultCount]{}, buttons[kButtonCount]{},
+      tinted[kTintedCount]{};
+  for (const Control& c : kControls) {
+    const Role& r = c.role;
+    const bool label = c.kind == Kind::Label;
+    switch (r.what) {
+      case Role::What::Nothing: break;
+      case Role::What::Field:
+        if (c.kind != Kind::Text || c.max_length <= 0) return false;
+        ++fields[r.index];
+        break;
+      case Role::What::FieldCaption:
+        if (!label) return false;
+        ++field_captions[r.index];
+        break;
+      case Role::What::Mark:
+        if (!label || r.marks < 0) return false;
+        ++marks[r.index];
+        break;
+      case Role::What::Result:
+        if (!label) return false;
+        ++results[r.index];
+        break;
+      case Role::What::ResultCaption:
+        if (!label) return false;
+        ++result_captions[r.index];
+        break;
+      case Role::What::Button:
+        if (c.kind != Kind::Button) return false;
+        ++buttons[r.index];
+        break;
+    }
+    if (r.tint >= 0) ++tinted[r.tint];
+  }
+  auto once = [](const int* counts, int n) {
+    for (int i = 0; i < n; ++i)
+      if (counts[i] != 1) return false;
+    return true;
+  };
+  return once(fields, kFieldCount) && once(field_captions, kFieldCount) &&
+         once(marks, kMarkCount) && once(results, kResultCount) &&
+         once(result_captions, kResultCount) && once(buttons, kButtonCount) &&
+         once(tinted, kTintedCount);
+}
+static_assert(EachRoleOnce(), "every role of the window belongs to exactly one control");
+
+// A flat frame: a one-pixel border on the window's background, its top line
+// through the middle of the title, which stands in a gap of that line. The
+// line then runs above the frame's first row of captions instead of through
+// it, whatever the scale.
+class FlatFrame : public QGroupBox {
+ public:
+  FlatFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+    setBackgroundRole(QPalette::Base);
+    setForegroundRole(QPalette::Text);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    constexpr int kTitleIndent = 6;  // pixels from the left border line
+    constexpr int kTitleGap = 2;     // clear pixels either side of the title
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    const QColor background = pal.color(backgroundRole());
+    painter.fillRect(rect(), background);
+    const QFontMetrics fm(font());
+    const int line = fm.height() / 2;
+    painter.setPen(pal.color(QPalette::Mid));
+    painter.drawRect(QRect(0, line, width() - 1, height() - 1 - line));
+    if (title().isEmpty()) return;
+    const QRect text(kTitleIndent + kTitleGap, 0, fm.horizontalAdvance(title()), fm.height());
+    painter.fillRect(text.adjusted(-kTitleGap, 0, kTitleGap, 0), background);
+    painter.setPen(pal.color(foregroundRole()));
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title());
+  }
+};
+
+}  // namespace
+
+WindowControls BuildWindowControls(QMainWindow& window) {
+  const double dx = window.logicalDpiX(), dy = window.logicalDpiY();
+  auto* client = new QWidget(&window);
+  client->setObjectName("client");
+  client->setBackgroundRole(QPalette::Base);
+  client->setForegroundRole(QPalette::Text);
+  client->setAutoFillBackground(true);
+  window.setCentralWidget(client);
+
+  WindowControls controls;
+  std::array<QLabel*, kFieldCount> field_captions{};
+  std::array<QLabel*, kResultCount> result_captions{};
+  std::array<int, kMarkCount> marked_fields{};
+  QGroupBox* frames[3] = {nullptr, nullptr, nullptr};
+  for (const Control& c : kControls) {
+    QWidget* parent = c.kind == Kind::Frame ? client : frames[c.frame];
+    QWidget* w = nullptr;
+    QLabel* label = nullptr;
+    switch (c.kind) {
+      case Kind::Frame: w = frames[c.frame] = new FlatFrame(c.caption, parent); break;
+      case Kind::Label:
+        w = label = new QLabel(c.caption, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setForegroundRole(QPalette::Text);
+        break;
+      case Kind::Text: w = new LimitedLineEdit(c.max_length, parent); break;
+      case Kind::Button: {
+        auto* button = new QPushButton(c.caption, parent);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        w = button;
+        break;
+      }
+    }
+    w->setObjectName(c.name);
+    w->setGeometry(TwipsRect(c.left, c.top, c.width, c.height, dx, dy));
+
+    const Role& r = c.role;
+    switch (r.what) {
+      case Role::What::Nothing: break;
+      case Role::What::Field: controls.fields[r.index] = static_cast<LimitedLineEdit*>(w); break;
+      case Role::What::FieldCaption: field_captions[r.index] = label; break;
+      case Role::What::Mark:
+        controls.marks[r.index] = label;
+        marked_fields[r.index] = r.marks;
+        break;
+      case Role::What::Result:
+        controls.results[r.index] = label;
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        break;
+      case Role::What::ResultCaption: result_captions[r.index] = label; break;
+      case Role::What::Button: controls.buttons[r.index] = static_cast<QPushButton*>(w); break;
+    }
+    if (r.tint >= 0) controls.tinted[r.tint] = w;
+  }
+  // The client area below the menu bar. The controls keep their places on
+  // resizing: a smaller window hides some, a larger one shows background.
+  window.resize(TwipsToPixels(kClientWidth, dx),
+                TwipsToPixels(kClientHeight, dy) + window.menuBar()->sizeHint().height());
+
+  for (int i = 0; i < kFieldCount; ++i) {
+    field_captions[i]->setBuddy(controls.fields[i]);
+    controls.fields[i]->setAccessibleName(field_captions[i]->text());
+  }
+  // A mark reads as what it shows, described by the caption of its field;
+  // a result by the caption beside it.
+  for (int i = 0; i < kMarkCount; ++i) {
+    controls.marks[i]->setAccessibleDescription(field_captions[marked_fields[i]]->text());
+    ShowLabelText(*controls.marks[i], QString());
+  }
+  for (int i = 0; i < kResultCount; ++i) {
+    controls.results[i]->setAccessibleDescription(result_captions[i]->text());
+    ShowLabelText(*controls.results[i], QString());
+  }
+
+  QWidget* previous = nullptr;
+  auto ring = [&](QWidget* w) {
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  };
+  for (QWidget* field : controls.fields) ring(field);
+  for (QWidget* button : controls.buttons) ring(button);
+  return controls;
+}
+
+void ShowLabelText(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.setAccessibleName(text.isEmpty() ? QString(kEmptyLabelName) : text);
+}
+
+}  // namespace karvolt
