@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "print_setup.h"
 #include "probability.h"
 #include "program_info.h"
 #include "race_form.h"
@@ -49,9 +50,9 @@ class Form1 : public QMainWindow, public Form {
   void PrintSetupCommand();
 
   const ProgramInfo& programInfo() const { return info_; }
-  // The one printer of the window, made on first use: it asks the print
-  // system for its printers, which start-up need not wait for.
-  QPrinter& printer();
+  // The printer settings the window prints with, as Print Setup confirmed
+  // them (see PrinterSettings).
+  QPrinter& printer() { return printer_.printer(); }
   // Height of a text in the window's font, in twips: the sum of its lines.
   double TextHeightTwips(const std::string& text) const;
 
@@ -71,7 +72,7 @@ class Form1 : public QMainWindow, public Form {
   std::array<QLabel*, kMarkCount> marks_{};
   std::array<QWidget*, kTintedCount> tinted_{};
   std::array<QLabel*, kResultCount> results_{};
-  std::unique_ptr<QPrinter> printer_;
+  PrinterSettings printer_;
 };
 
 }  // namespace karvolt
