@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -27,6 +26,7 @@
 #include "form1.h"
 #include "modal.h"
 #include "print_command.h"
+#include "print_setup.h"
 #include "print_test_support.h"
 #include "report_text.h"
 
@@ -304,12 +304,12 @@ class WindowPrintTest : public QObject {
   void cancelledSetupChangesNothing_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("escape");
-    const char* changes[] = {"output file", "paper size", "orientation", "margins",
-                             "copies",      "collate",    "page order",  "print range",
-                             "colour",      "duplex",     "reverse box"};
+    // Duplex and the CUPS options only a native printer keeps: the CUPS run
+    // covers them.
+    const char* changes[] = {"output file", "paper size", "orientation", "margins", "copies",
+                             "collate",     "page order", "print range", "colour"};
     for (const char* c : changes) QTest::newRow(c) << QString(c) << false;
     QTest::newRow("output file, Esc") << "output file" << true;
-    QTest::newRow("reverse box, Esc") << "reverse box" << true;
   }
   void cancelledSetupChangesNothing() {
     QFETCH(QString, change);
@@ -332,8 +332,6 @@ class WindowPrintTest : public QObject {
         p->setPrintRange(QPrinter::PageRange);
         p->setFromTo(2, 3);
       } else if (change == "colour") p->setColorMode(QPrinter::GrayScale);
-      else if (change == "duplex") p->setDuplex(QPrinter::DuplexLongSide);
-      else if (change == "reverse box") dialog->findChild<QCheckBox*>("reverse")->click();
       if (escape) QTest::keyClick(dialog, Qt::Key_Escape);
       else dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
       QVERIFY(!dialog->isVisible());
