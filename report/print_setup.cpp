@@ -1,13 +1,97 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print_setup.h"
 
+#include <QCoreApplication>
 #include <QPrintDialog>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTranslator>
 
 namespace karvolt {
 
-void ShowPrinterDialog(QPrinter& printer, QWidget* parent) {
-  QPrintDialog dialog(&printer, parent);
-  dialog.exec();
+namespace {
+
+// Where Qt's CUPS print engine keeps the job options that its dialog sets
+// (pages per sheet, page set, banners, priority, hold, billing and the PPD
+// options of the Properties dialog), as a list of name/value pairs. Qt's
+// own dialog and engine use this key; a PDF engine has no such property.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Qt's print dialog labels its confirm button "&Print". Installed while the
+// dialog is built, this lets it read as choosing rather than printing.
+class SetupTexts : public QTranslator {
+ public:
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    Q_UNUSED(disambiguation);
+    Q_UNUSED(n);
+    if (qstrcmp(context, "QPrintDialog") == 0 && qstrcmp(source, "&Print") == 0)
+      return QStringLiteral("OK");
+    return QString();
+  }
+};
+
+}  // namespace
+
+void CopyPrinterSettings(const QPrinter& from, QPrinter& to) {
+  // The output first: changing it replaces the print engine of `to`, which
+  // carries over what was set before but not necessarily in the form asked.
+  if (from.outputFormat() == QPrinter::NativeFormat) {
+    if (to.outputFormat() != QPrinter::NativeFormat || to.printerName() != from.printerName()) {
+      if (!QPrinterInfo::printerInfo(from.printerName()).isNull())
+        to.setPrinterName(from.printerName());
+    }
+  } else if (to.outputFormat() != QPrinter::PdfFormat) {
+    to.setOutputFormat(QPrinter::PdfFormat);
+  }
+  if (to.outputFileName() != from.outputFileName()) {
+    to.setOutputFileName(from.outputFileName());
+    // An empty name turns a PDF printer into the default native one.
+    if (from.outputFormat() == QPrinter::PdfFormat) to.setOutputFormat(QPrinter::PdfFormat);
+  }
+
+  to.setPageLayout(from.pageLayout());
+  to.setFullPage(from.fullPage());
+  to.setCopyCount(from.copyCount());
+  to.setCollateCopies(from.collateCopies());
+  to.setPageOrder(from.pageOrder());
+  to.setPrintRange(from.printRange());
+  to.setPageRanges(from.pageRanges());
+  to.setColorMode(from.colorMode());
+  to.setDuplex(from.duplex());
+  to.setDocName(from.docName());
+  const QVariant options = from.printEngine()->property(kCupsOptions);
+  if (options.isValid()) to.printEngine()->setProperty(kCupsOptions, options);
+}
+
+PrinterSettings::PrinterSettings() = default;
+PrinterSettings::~PrinterSettings() = default;
+
+QPrinter& PrinterSettings::printer() {
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName("Karvolt report");
+  }
+  return *printer_;
+}
+
+bool PrinterSettings::Setup(QWidget* parent) {
+  // Qt's dialog writes some choices (the printer list, page order) into its
+  // printer while it is open, so it gets a copy of its own.
+  QPrinter choice(QPrinter::HighResolution);
+  CopyPrinterSettings(printer(), choice);
+
+  SetupTexts texts;
+  QCoreApplication::installTranslator(&texts);
+  QPrintDialog dialog(&choice, parent);
+  QCoreApplication::removeTranslator(&texts);
+  dialog.setWindowTitle("Print Setup");
+
+  if (dialog.exec() != QDialog::Accepted) return false;
+  CopyPrinterSettings(choice, printer());
+  return true;
 }
 
 }  // namespace karvolt

@@ -1,22 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ReportPrinter over one QPrinter and a QPainter that starts with the first
-// printed text.
+// ReportPrinter over Qt: one print job on a fresh QPrinter that carries the
+// settings of the window's printer, and a QPainter that starts with the
+// first printed text.
 #pragma once
 
 #include <QFont>
 #include <QPainter>
+#include <QString>
+#include <memory>
 
 #include "report_printer.h"
 
 class QPrinter;
+class QTemporaryFile;
 
 namespace karvolt {
 
+// The job never paints on `settings` itself: whatever fails, the window's
+// printer stays idle and as the user set it up, ready for the next job.
+//
+// Text is drawn in the family of `face` at regular weight, at the size that
+// SetFontSize gives, and every line runs left to right from the left edge
+// of the printable area, whatever the direction of the text in it (a right-
+// to-left name or date stays readable inside its line, the indent stays on
+// the left).
+//
+// PDF output goes to a temporary file beside the chosen one and replaces it
+// only once complete (its size and its "%%EOF" trailer checked, and synced),
+// since Qt's PDF engine reports success even when its writes failed, as on
+// a full disk. On any failure the temporary file is removed and a file that
+// was there before is left as it was. A chosen name that is not a regular
+// file (a folder, a device) fails before anything is written.
+//
+// On a native printer, a job that the print system refuses (a queue that
+// rejects jobs or no longer exists) fails in EndDoc.
 class QtReportPrinter : public ReportPrinter {
  public:
-  // `font` gives the face; SetFontSize sets its size. The printer must
-  // outlive this object.
-  QtReportPrinter(QPrinter& printer, const QFont& font);
+  QtReportPrinter(const QPrinter& settings, const QFont& face);
   ~QtReportPrinter() override;
 
   void SetFontSize(float points) override;
@@ -27,7 +47,13 @@ class QtReportPrinter : public ReportPrinter {
   void EndDoc() override;
 
  private:
-  QPrinter& printer_;
+  void Begin();
+  void CommitPdf();
+
+  std::unique_ptr<QPrinter> job_;
+  bool printer_missing_ = false;  // the chosen printer is unknown to the print system
+  QString pdf_target_;            // the file the user chose, for PDF output
+  std::unique_ptr<QTemporaryFile> pdf_part_;
   QPainter painter_;
   QFont font_;
   float current_y_ = 0.0f;

@@ -219,14 +219,6 @@ void Form1::ExitCommand() {
   QCoreApplication::quit();
 }
 
-QPrinter& Form1::printer() {
-  if (!printer_) {
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setDocName("Karvolt report");
-  }
-  return *printer_;
-}
-
 double Form1::TextHeightTwips(const std::string& text) const {
   const auto lines = 1 + std::count(text.begin(), text.end(), '\n');
   return PixelsToTwips(static_cast<double>(lines) * QFontMetrics(font()).height(), logicalDpiY());
@@ -239,6 +231,6 @@ void Form1::PrintCommand() {
       [this](const std::string& text) { return TextHeightTwips(text); }, message_);
 }
 
-void Form1::PrintSetupCommand() { ShowPrinterDialog(printer(), this); }
+void Form1::PrintSetupCommand() { printer_.Setup(this); }
 
 }  // namespace karvolt

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "print_setup.h"
 #include "probability.h"
 #include "program_info.h"
 #include "race_form.h"
@@ -45,9 +46,9 @@ class Form1 : public QMainWindow, public Form {
   void PrintSetupCommand();
 
   const ProgramInfo& programInfo() const { return info_; }
-  // The one printer of the window, made on first use: it asks the print
-  // system for its printers, which start-up need not wait for.
-  QPrinter& printer();
+  // The printer settings the window prints with, as Print Setup confirmed
+  // them (see PrinterSettings).
+  QPrinter& printer() { return printer_.printer(); }
   // Height of a text in the window's font, in twips: the sum of its lines.
   double TextHeightTwips(const std::string& text) const;
 
@@ -66,7 +67,7 @@ class Form1 : public QMainWindow, public Form {
   // The field that held the focus when a menu, a popup or another window
   // took it: its LostFocus runs when the focus lands on another control.
   int focus_away_from_ = -1;
-  std::unique_ptr<QPrinter> printer_;
+  PrinterSettings printer_;
 };
 
 }  // namespace karvolt

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# One report printed from the window (Ctrl+P) through a real CUPS server with
-# the cups-pdf printer. The server runs on a private configuration, spool and
-# socket in a scratch folder and is stopped by its process id at the end, so
-# the machine's own CUPS is left alone. Exit 77 (skipped) where CUPS cannot run.
+# Print jobs through a real CUPS server: a private cupsd whose configuration,
+# spool, state, cache, printcap, logs and socket all live in a scratch folder
+# of this run, with no TCP port at all, stopped by its process id at the end.
+# Queues: A and B (file devices inside the scratch folder) and PDF (cups-pdf).
+#
+#   cups_print_test.sh TEST_BINARY [TEST_FUNCTION...]
+#
+# runs the given Qt Test functions against it with CUPS_SERVER set, then
+# checks what cups-pdf wrote for the job named by KARVOLT_CUPS_TOKEN. cups-pdf
+# always writes into ~/PDF (its configuration is the system's): the file is
+# found by its time and that token, never by a name that an earlier run could
+# have left, and removed. Exit 77 (skipped) where CUPS cannot run.
 set -u
 test_binary=$1
+shift
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -x /usr/sbin/cupsd ] || skip "cupsd is not installed"
@@ -15,19 +24,25 @@ ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
 work=$(mktemp -d)
 cupsd_pid=
 cleanup() {
-  [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null && wait "$cupsd_pid" 2>/dev/null
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null
+    wait "$cupsd_pid" 2>/dev/null
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$work"/{etc/ppd,spool/tmp,cache,state,log}
+mkdir -p "$work"/{etc/ppd,etc/ssl,spool/tmp,cache,state/certs,log,out,tmp}
+# The clients' temporary files (Qt's spool file, fetched PPDs) stay here too.
+export TMPDIR=$work/tmp
 # The filters run as the unprivileged user lp and need their way in.
-chmod 0755 "$work" "$work/spool" && chmod 1777 "$work/spool/tmp"
+chmod 0755 "$work" "$work/spool" && chmod 1777 "$work/spool/tmp" "$work/out"
 sock=$work/cups.sock
 cat >"$work/etc/cupsd.conf" <<CONF
 Listen $sock
 LogLevel warn
 Browsing No
+BrowseLocalProtocols none
 WebInterface No
 DefaultAuthType None
 <Location />
@@ -46,9 +61,12 @@ RequestRoot $work/spool
 TempDir $work/spool/tmp
 CacheDir $work/cache
 StateDir $work/state
+ServerKeychain $work/etc/ssl
+Printcap $work/printcap
 ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
+FileDevice Yes
 SystemGroup root
 CONF
 
@@ -63,36 +81,40 @@ for _ in $(seq 100); do
 done
 lpstat -r 2>/dev/null | grep -q 'is running' || skip "cupsd does not answer on $sock"
 
-lpadmin -p PDF -E -v cups-pdf:/ -m "$ppd" || { echo "lpadmin failed"; exit 1; }
-lpadmin -d PDF || exit 1
+for q in A B; do
+  lpadmin -p "$q" -E -v "file://$work/out/$q.ps" -m "$ppd" || { echo "lpadmin $q failed"; exit 1; }
+done
+lpadmin -p PDF -E -v cups-pdf:/ -m "$ppd" || { echo "lpadmin PDF failed"; exit 1; }
+lpadmin -d A || exit 1
 
-# cups-pdf writes into the PDF folder of the job owner's home directory.
-out_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
-mkdir -p "$out_dir"
-before=$(ls -1 "$out_dir" 2>/dev/null | sort)
+token=run$(basename "$work" | tr -cd 'A-Za-z0-9')
+stamp=$work/stamp
+touch "$stamp"
+sleep 0.01
 
-KARVOLT_CUPS_TEST=1 QT_QPA_PLATFORM=offscreen "$test_binary" printThroughCups || exit 1
+status=0
+KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_TOKEN=$token KARVOLT_CUPS_OUT=$work/out \
+  QT_QPA_PLATFORM=offscreen "$test_binary" "$@" || status=1
 
+# Every job done, then the one cups-pdf wrote for this run.
 for _ in $(seq 300); do
   [ -z "$(lpstat -o 2>/dev/null)" ] && break
   sleep 0.1
 done
-[ -z "$(lpstat -o)" ] || { echo "the job is still queued"; lpstat -o; exit 1; }
-
-new=
-for _ in $(seq 100); do
-  new=$(comm -13 <(echo "$before") <(ls -1 "$out_dir" | sort) | grep '\.pdf$' | head -1)
-  [ -n "$new" ] && [ -s "$out_dir/$new" ] && break
-  sleep 0.1
-done
-[ -n "$new" ] || { echo "no PDF appeared in $out_dir"; cat "$work/log/error_log"; exit 1; }
-pages=$(pdfinfo "$out_dir/$new" | awk '/^Pages:/ {print $2}')
-rm -f "$out_dir/$new"
-echo "cups-pdf wrote $new with $pages page(s)"
-[ "$pages" = 1 ] || exit 1
-
-# A queue that refuses jobs: the window must say so.
-cupsreject PDF || exit 1
-KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_REFUSES=1 QT_QPA_PLATFORM=offscreen "$test_binary" printThroughCups ||
-  exit 1
-echo "1 passed, 0 failed"
+[ -z "$(lpstat -o)" ] || { echo "jobs still queued:"; lpstat -o; exit 1; }
+if lpstat -W completed -o PDF | grep -q .; then
+  out_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
+  pdf=
+  for _ in $(seq 100); do
+    pdf=$(find "$out_dir" -maxdepth 1 -name "*$token*.pdf" -newer "$stamp" -size +0 2>/dev/null |
+      head -1)
+    [ -n "$pdf" ] && break
+    sleep 0.1
+  done
+  [ -n "$pdf" ] || { echo "no PDF of this run in $out_dir"; cat "$work/log/error_log"; exit 1; }
+  pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+  rm -f "$pdf"
+  echo "cups-pdf wrote $(basename "$pdf") with $pages page(s)"
+  [ "$pages" = 1 ] || status=1
+fi
+exit $status

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Qt printer layer: the report on a QPrinter, the copy of the printer
+// settings that every job and Print Setup work on, and the dialog's texts.
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "print_command.h"
+#include "print_setup.h"
+#include "print_test_support.h"
+#include "qt_report_printer.h"
+
+using namespace karvolt;
+using karvolt::testing::PrinterSnapshot;
+
+namespace {
+
+ProgramInfo Info() { return {"Title", "Version", "Notice", "Contact", "Model 1", "Model 2"}; }
+
+PlainForm TestRaceForm() {
+  PlainForm form;
+  form.fields = {"6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
+  form.results = {"0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
+  return form;
+}
+
+// One print command on a fresh job from `settings`; the messages it showed.
+std::vector<std::string> PrintOn(const QPrinter& settings, const QFont& face = QFont()) {
+  QtReportPrinter job(settings, face);
+  std::vector<std::string> messages;
+  PrintReport(
+      job, TestRaceForm(), RaceState(), Info(), [](const std::string&) { return 22 * 240.0; },
+      [&](const std::string& m) { messages.push_back(m); });
+  return messages;
+}
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+const std::vector<std::string> kFailed{"There was a problem printing to your printer."};
+
+}  // namespace
+
+class QtReportPrinterTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each failure leaves the settings able to print: the same PrinterSettings
+  // print the one page once they name a file that can be written.
+  void failureThenAFile_data() {
+    QTest::addColumn<QString>("output");  // relative to a scratch folder
+    QTest::newRow("no printer, no file name") << QString();
+    QTest::newRow("unwritable file") << "missing/folder/report.pdf";
+    QTest::newRow("a folder") << ".";
+    QTest::newRow("/dev/full") << "/dev/full";
+  }
+  void failureThenAFile() {
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    PrinterSettings settings;  // CUPS_SERVER=/nonexistent: no printer
+    if (!output.isEmpty()) {
+      settings.printer().setOutputFormat(QPrinter::PdfFormat);
+      settings.printer().setOutputFileName(QDir(dir.path()).filePath(output));
+    }
+    QCOMPARE(PrintOn(settings.printer()), kFailed);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(settings.printer().printerState(), QPrinter::Idle);
+
+    const QString file = dir.filePath("report.pdf");
+    settings.printer().setOutputFormat(QPrinter::PdfFormat);
+    settings.printer().setOutputFileName(file);
+    QCOMPARE(PrintOn(settings.printer()), std::vector<std::string>());
+    QVERIFY(Run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
+  }
+
+  // The report is set in the regular weight of the face it is given.
+  void reportFontIsRegular() {
+    QTemporaryDir dir;
+    QPrinter settings(QPrinter::HighResolution);
+    settings.setOutputFormat(QPrinter::PdfFormat);
+    settings.setOutputFileName(dir.filePath("report.pdf"));
+    QFont bold("DejaVu Sans");
+    bold.setWeight(QFont::Bold);
+    bold.setItalic(true);
+    QCOMPARE(PrintOn(settings, bold), std::vector<std::string>());
+    const QString fonts = Run("pdffonts", {dir.filePath("report.pdf")});
+    QVERIFY2(fonts.contains("DejaVuSans"), qPrintable(fonts));
+    QVERIFY2(!fonts.contains("Bold") && !fonts.contains("Oblique"), qPrintable(fonts));
+  }
+
+  // Every setting that Print Setup can change survives the copy that each
+  // print job and each dialog works on.
+  void copyKeepsEverySetting_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* c : {"output file", "paper size", "custom paper", "orientation", "margins",
+                          "copies", "collate", "page order", "print range", "page ranges", "colour",
+                          "document name", "full page"})
+      QTest::newRow(c) << QString(c);
+  }
+  void copyKeepsEverySetting() {
+    QFETCH(QString, change);
+    QPrinter from(QPrinter::HighResolution);
+    from.setOutputFormat(QPrinter::PdfFormat);
+    from.setOutputFileName("/nowhere/report.pdf");
+    const QStringList plain = PrinterSnapshot(from);
+    if (change == "output file") from.setOutputFileName("/nowhere/other.pdf");
+    else if (change == "paper size") from.setPageSize(QPageSize(QPageSize::A5));
+    else if (change == "custom paper")
+      from.setPageSize(QPageSize(QSizeF(100, 150), QPageSize::Millimeter));
+    else if (change == "orientation") from.setPageOrientation(QPageLayout::Landscape);
+    else if (change == "margins") from.setPageMargins(QMarginsF(1, 2, 3, 4), QPageLayout::Inch);
+    else if (change == "copies") from.setCopyCount(4);
+    else if (change == "collate") from.setCollateCopies(!from.collateCopies());
+    else if (change == "page order") from.setPageOrder(QPrinter::LastPageFirst);
+    else if (change == "print range") {
+      from.setPrintRange(QPrinter::PageRange);
+      from.setFromTo(2, 5);
+    } else if (change == "page ranges") {
+      QPageRanges ranges;
+      ranges.addRange(1, 2);
+      ranges.addPage(7);
+      from.setPageRanges(ranges);
+    } else if (change == "colour") from.setColorMode(QPrinter::GrayScale);
+    else if (change == "document name") from.setDocName("Another name");
+    else if (change == "full page") from.setFullPage(true);
+    QVERIFY2(PrinterSnapshot(from) != plain, "the row changes nothing");
+    QPrinter to(QPrinter::HighResolution);
+    CopyPrinterSettings(from, to);
+    QCOMPARE(PrinterSnapshot(to), PrinterSnapshot(from));
+  }
+
+  // The dialog is titled for what it does and confirms with "OK"; its result
+  // says whether the settings changed.
+  void setupDialog_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("confirmed") << true;
+  }
+  void setupDialog() {
+    QFETCH(bool, confirm);
+    QTemporaryDir dir;
+    PrinterSettings settings;
+    settings.printer().setOutputFormat(QPrinter::PdfFormat);
+    settings.printer().setOutputFileName(dir.filePath("report.pdf"));
+    QString title, ok;
+    bool modal = false;
+    QPrinter* on = nullptr;
+    bool result = !confirm;
+    karvolt::testing::OnModal(
+        [&](QWidget* m) {
+          auto* dialog = qobject_cast<QPrintDialog*>(m);
+          QVERIFY(dialog);
+          title = dialog->windowTitle();
+          modal = dialog->isModal();
+          on = dialog->printer();
+          auto* buttons = dialog->findChild<QDialogButtonBox*>();
+          ok = buttons->button(QDialogButtonBox::Ok)->text();
+          dialog->findChild<QLineEdit*>("filename")->setText(dir.filePath("other.pdf"));
+          buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        },
+        [&] { result = settings.Setup(nullptr); });
+    QCOMPARE(result, confirm);
+    QCOMPARE(title, QString("Print Setup"));
+    QCOMPARE(ok, QString("OK"));
+    QVERIFY(modal);
+    QVERIFY(on != &settings.printer());
+    QCOMPARE(settings.printer().outputFileName(),
+             dir.filePath(confirm ? "other.pdf" : "report.pdf"));
+    // The dialog's own texts are Qt's again for any other print dialog.
+    QCOMPARE(QCoreApplication::translate("QPrintDialog", "&Print"), QString("&Print"));
+  }
+};
+
+QTEST_MAIN(QtReportPrinterTest)
+#include "qt_report_printer_test.moc"

@@ -1,0 +1,501 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's two paper commands as a user meets them: Ctrl+P and Print
+// Setup, in sequences (a failure, then the next thing the user does).
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "form1.h"
+#include "modal.h"
+#include "print_command.h"
+#include "print_setup.h"
+#include "print_test_support.h"
+#include "report_text.h"
+
+using karvolt::Form1;
+using karvolt::RaceState;
+using karvolt::testing::ModalCloser;
+using karvolt::testing::OnModal;
+using karvolt::testing::PrinterSnapshot;
+
+namespace {
+
+const QString kFailure = "There was a problem printing to your printer.";
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int Pages(const QString& pdf) {
+  const QRegularExpressionMatch m =
+      QRegularExpression("Pages:\\s+(\\d+)\\n").match(Run("pdfinfo", {pdf}));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The text of a PDF line by line, blanks folded as pdftotext folds them.
+QStringList TextLines(const QString& pdf) {
+  QStringList lines = Run("pdftotext", {"-layout", pdf, "-"}).split('\n');
+  for (QString& l : lines) l = l.simplified();
+  lines.removeAll(QString());
+  return lines;
+}
+
+QStringList ReportLines(const Form1& w, const RaceState& race) {
+  QStringList lines =
+      QString::fromStdString(karvolt::ReportText(w, race, w.programInfo())).split('\n');
+  for (QString& l : lines) l = l.simplified();
+  lines.removeAll(QString());
+  return lines;
+}
+
+struct Word {
+  double x, y;
+  QString text;
+};
+
+// The words of the first page with their places, in points from the top left.
+QList<Word> Words(const QString& pdf) {
+  QList<Word> words;
+  const QString html = Run("pdftotext", {"-bbox", pdf, "-"});
+  static const QRegularExpression word(
+      "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+  for (auto it = word.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    words.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
+  }
+  return words;
+}
+
+bool LibcupsInMaps() {
+  QFile maps("/proc/self/maps");
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcups.so");
+}
+
+// The files of a folder, so that a test sees a temporary file left behind.
+QStringList Entries(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
+class WindowPrintTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<RaceState> race_;
+  std::unique_ptr<Form1> w_;
+  std::unique_ptr<QTemporaryDir> dir_;
+
+  QString path(const QString& name) const { return dir_->filePath(name); }
+
+  // Ctrl+P in a field, as the user presses it; the message shown, if any.
+  QString print() {
+    QString message;
+    ModalCloser closer([&](QWidget* m) {
+      if (auto* box = qobject_cast<QMessageBox*>(m)) message = box->text();
+      else message = "unexpected " + QString(m->metaObject()->className());
+    });
+    // A shortcut of the window reaches it only while it is active, which a
+    // closed box or dialog before may have left otherwise.
+    w_->activateWindow();
+    if (!QTest::qWaitForWindowActive(w_.get())) return "the window is not active";
+    QTest::keyClick(w_->findChild<QLineEdit*>("txtGA"), Qt::Key_P, Qt::ControlModifier);
+    return message;
+  }
+  void printTo(const QString& file) {
+    w_->printer().setOutputFormat(QPrinter::PdfFormat);
+    w_->printer().setOutputFileName(file);
+  }
+  // File > Print Setup; `act` works the open dialog and closes it.
+  void printSetup(const std::function<void(QPrintDialog*)>& act) {
+    bool seen = false;
+    OnModal(
+        [&](QWidget* m) {
+          auto* dialog = qobject_cast<QPrintDialog*>(m);
+          QVERIFY(dialog);
+          seen = true;
+          act(dialog);
+          if (dialog->isVisible()) dialog->reject();
+        },
+        [&] { w_->findChild<QAction*>("PrintSetup")->trigger(); });
+    QVERIFY(seen);
+  }
+  static void confirm(QPrintDialog* dialog) {
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  }
+  void verifyReport(const QString& file) {
+    QVERIFY2(QFile::exists(file), qPrintable(file));
+    QCOMPARE(Pages(file), 1);
+    QCOMPARE(TextLines(file), ReportLines(*w_, *race_));
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    race_ = std::make_unique<RaceState>();
+    w_ = std::make_unique<Form1>(*race_);
+    w_->show();
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    w_->findChild<QAction*>("Test")->trigger();
+  }
+  void cleanup() {
+    w_.reset();
+    dir_.reset();
+  }
+
+  // The first function run: nothing of the printer has been asked for yet.
+  void libcupsLoadsWithTheFirstPrint() {
+    if (!qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("the CUPS run prints first");
+    QVERIFY2(!LibcupsInMaps(), "libcups is loaded before anything was printed");
+    QCOMPARE(print(), kFailure);  // no printer here
+    QVERIFY(LibcupsInMaps());
+  }
+
+  // Each step sets the printer up as a confirmed Print Setup would (or
+  // changes the world around it), then Ctrl+P; "fails" steps must show the
+  // message and leave the file they name as it was, and every other step
+  // prints the one page of 22 lines.
+  void printsAfterFailures_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("no printer, then a file") << QStringList{"no printer", "file"};
+    QTest::newRow("fail twice, then a file") << QStringList{"no printer", "missing folder", "file"};
+    QTest::newRow("a file, a failure, a file") << QStringList{"file", "missing folder", "file"};
+    QTest::newRow("missing folder, made, same settings")
+        << QStringList{"missing folder", "make the folder"};
+    QTest::newRow("a folder as the file, then a file") << QStringList{"folder", "file"};
+    QTest::newRow("/dev/full, then a file") << QStringList{"/dev/full", "file"};
+    QTest::newRow("full disk over an old report, then room")
+        << QStringList{"file", "size limit", "room again"};
+    QTest::newRow("small full filesystem") << QStringList{"small disk", "file"};
+  }
+  void printsAfterFailures() {
+    QFETCH(QStringList, steps);
+    struct rlimit old_limit {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old_limit) == 0);
+    for (const QString& step : steps) {
+      QString file = path("report.pdf");
+      bool fails = true;
+      QByteArray before;  // what the named file held before the print
+      bool limited = false;
+      if (step == "no printer") {
+        file.clear();
+      } else if (step == "file") {
+        printTo(file);
+        fails = false;
+      } else if (step == "missing folder") {
+        file = path("missing/report.pdf");
+        printTo(file);
+      } else if (step == "make the folder") {
+        file = path("missing/report.pdf");
+        QVERIFY(QDir().mkpath(path("missing")));
+        fails = false;
+      } else if (step == "folder") {
+        file = dir_->path();  // what an accepted dialog leaves with no printer
+        printTo(file);
+      } else if (step == "/dev/full") {
+        file = "/dev/full";
+        if (!QFileInfo::exists(file)) QSKIP("no /dev/full here");
+        printTo(file);
+      } else if (step == "size limit") {
+        // A disk that fills up while Qt writes: writes past 4 KiB fail.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old_limit;
+        small.rlim_cur = 4096;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        limited = true;
+      } else if (step == "room again") {
+        fails = false;
+      } else if (step == "small disk") {
+        const QString disk = qEnvironmentVariable("KARVOLT_SMALL_DISK");
+        if (disk.isEmpty()) QSKIP("run by small_disk_test.sh on a small filesystem of its own");
+        file = QDir(disk).filePath("report.pdf");
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the report printed before\n");
+        old.close();
+        printTo(file);
+      } else {
+        QFAIL(qPrintable("unknown step " + step));
+      }
+      const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+      QFile old(file);
+      const bool regular = QFileInfo(file).isFile();
+      if (regular && old.open(QIODevice::ReadOnly)) before = old.readAll();
+      const QStringList entries =
+          folder.isEmpty() || file == "/dev/full" ? QStringList() : Entries(folder);
+      const QString message = print();
+      if (limited) QVERIFY(setrlimit(RLIMIT_FSIZE, &old_limit) == 0);
+      if (fails) {
+        QVERIFY2(message == kFailure, qPrintable(step + ": " + message));
+        if (regular) {
+          QFile after(file);
+          QVERIFY(after.open(QIODevice::ReadOnly));
+          QVERIFY2(after.readAll() == before, qPrintable(step + ": the old file changed"));
+        } else if (!file.isEmpty() && file != "/dev/full" && file != dir_->path()) {
+          QVERIFY2(!QFileInfo::exists(file), qPrintable(step + ": a broken file is left"));
+        }
+        if (file == "/dev/full") {
+          struct stat st {};
+          QVERIFY(stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+        } else if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+          QCOMPARE(Entries(folder), entries);  // no temporary file left behind
+        }
+      } else {
+        QVERIFY2(message.isEmpty(), qPrintable(step + ": " + message));
+        verifyReport(file);
+        QStringList expected = entries;
+        if (!expected.contains(QFileInfo(file).fileName())) expected << QFileInfo(file).fileName();
+        expected.sort();
+        QCOMPARE(Entries(folder), expected);  // the report, and no temporary file
+      }
+    }
+  }
+
+  // The user's way: a failed print, then File > Print Setup choosing a PDF
+  // file in the dialog and OK, then Ctrl+P.
+  void printSetupAfterAFailedPrint() {
+    QCOMPARE(print(), kFailure);
+    const QString file = qEnvironmentVariable("KARVOLT_KEEP_PDF", path("report.pdf"));
+    QString title, ok;
+    bool modal = false;
+    printSetup([&](QPrintDialog* dialog) {
+      title = dialog->windowTitle();
+      modal = dialog->isModal();
+      ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text();
+      auto* name = dialog->findChild<QLineEdit*>("filename");
+      QVERIFY(name);
+      name->setText(file);
+      confirm(dialog);
+    });
+    QCOMPARE(title, QString("Print Setup"));
+    QCOMPARE(ok, QString("OK"));
+    QVERIFY(modal);
+    QCOMPARE(w_->printer().outputFileName(), file);
+    QCOMPARE(print(), QString());
+    verifyReport(file);
+  }
+
+  // Whatever the open dialog has changed in its printer, Cancel (or Esc)
+  // leaves the window's printer as it was, and the next print goes where
+  // it went before.
+  void cancelledSetupChangesNothing_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("escape");
+    // Duplex and the CUPS options only a native printer keeps: the CUPS run
+    // covers them.
+    const char* changes[] = {"output file", "paper size", "orientation", "margins", "copies",
+                             "collate",     "page order", "print range", "colour"};
+    for (const char* c : changes) QTest::newRow(c) << QString(c) << false;
+    QTest::newRow("output file, Esc") << "output file" << true;
+  }
+  void cancelledSetupChangesNothing() {
+    QFETCH(QString, change);
+    QFETCH(bool, escape);
+    const QString file = path("report.pdf");
+    printTo(file);
+    const QStringList before = PrinterSnapshot(w_->printer());
+    printSetup([&](QPrintDialog* dialog) {
+      QPrinter* p = dialog->printer();
+      // What the dialog writes into its printer while it is open.
+      if (change == "output file") p->setOutputFileName(path("other.pdf"));
+      else if (change == "paper size") p->setPageSize(QPageSize(QPageSize::A5));
+      else if (change == "orientation") p->setPageOrientation(QPageLayout::Landscape);
+      else if (change == "margins")
+        p->setPageMargins(QMarginsF(30, 30, 30, 30), QPageLayout::Point);
+      else if (change == "copies") p->setCopyCount(3);
+      else if (change == "collate") p->setCollateCopies(!p->collateCopies());
+      else if (change == "page order") p->setPageOrder(QPrinter::LastPageFirst);
+      else if (change == "print range") {
+        p->setPrintRange(QPrinter::PageRange);
+        p->setFromTo(2, 3);
+      } else if (change == "colour") p->setColorMode(QPrinter::GrayScale);
+      if (escape) QTest::keyClick(dialog, Qt::Key_Escape);
+      else dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+      QVERIFY(!dialog->isVisible());
+    });
+    QCOMPARE(PrinterSnapshot(w_->printer()), before);
+    QCOMPARE(print(), QString());
+    verifyReport(file);
+    QVERIFY(!QFile::exists(path("other.pdf")));
+  }
+
+  // Every non-empty line runs left to right from the indent, a date that
+  // starts with a right-to-left mark and a Hebrew name included.
+  void rightToLeftLinesKeepTheIndentOnTheLeft() {
+    const QString date = QLocale("ar_EG").toString(QDate(2026, 12, 22), QLocale::ShortFormat);
+    QVERIFY(date.front().direction() == QChar::DirR || date.front().direction() == QChar::DirAL ||
+            date.front() == QChar(0x200f) || date.front().direction() == QChar::DirAN);
+    w_->findChild<QLineEdit*>("txtDate")->setText(date);
+    race_->TN1 = "הפועל";
+    const QString file = qEnvironmentVariable("KARVOLT_KEEP_PDF", path("report.pdf"));
+    printTo(file);
+    QCOMPARE(print(), QString());
+    QCOMPARE(Pages(file), 1);
+    // Lines by their top; the first word of each must sit at the indent.
+    QMap<int, QList<Word>> lines;
+    for (const Word& word : Words(file)) lines[qRound(word.y)].append(word);
+    QCOMPARE(lines.size(), 18);
+    double indent = -1;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+      double left = 1e9;
+      for (const Word& word : *it) left = qMin(left, word.x);
+      if (indent < 0) indent = left;
+      QVERIFY2(qAbs(left - indent) < 0.5,
+               qPrintable(
+                   QString("line at %1 starts at %2, not %3").arg(it.key()).arg(left).arg(indent)));
+      // Within the line, the literal reads left to right after the value.
+      double eq = -1, date = -1, game = -1;
+      for (const Word& word : *it) {
+        if (word.text == "=" && eq < 0) eq = word.x;
+        if (word.text == "Date") date = word.x;
+        if (word.text == "game") game = word.x;
+      }
+      if (date >= 0)
+        QVERIFY2(eq >= 0 && eq < date && date < game, "the date line runs from the right");
+    }
+    QVERIFY(indent > 20);  // the eight spaces, left of every line
+  }
+
+  // Driven by cups_print_test.sh against its private CUPS server, whose
+  // default queue is A; B is a second queue, PDF is cups-pdf.
+  void cupsCancelKeepsTheQueueAndOkChangesIt() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    w_->printer().setPrinterName("A");
+    // Settings only a native printer has: duplex and the CUPS job options.
+    w_->printer().setDuplex(QPrinter::DuplexLongSide);
+    w_->printer().setPageOrientation(QPageLayout::Landscape);
+    w_->printer().printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                                             QStringList{"job-priority", "90"});
+    const QStringList before = PrinterSnapshot(w_->printer());
+    QVERIFY(before.contains("cups options job-priority,90"));
+    QPrinter copy(QPrinter::HighResolution);
+    karvolt::CopyPrinterSettings(w_->printer(), copy);
+    QCOMPARE(PrinterSnapshot(copy), before);
+
+    const int a = completed("A"), b = completed("B");
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QVERIFY(printers);
+      const int index = printers->findText("B");
+      QVERIFY(index >= 0);
+      printers->setCurrentIndex(index);  // applied to the dialog's printer at once
+      QCOMPARE(dialog->printer()->printerName(), QString("B"));
+      dialog->reject();
+    });
+    QCOMPARE(PrinterSnapshot(w_->printer()), before);
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", a + 1);
+    QCOMPARE(completed("B"), b);
+    QVERIFY(!printedOn("B"));
+
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      printers->setCurrentIndex(printers->findText("B"));
+      confirm(dialog);
+    });
+    QCOMPARE(w_->printer().printerName(), QString("B"));
+    QCOMPARE(print(), QString());
+    waitForCompleted("B", b + 1);
+    QCOMPARE(completed("A"), a + 1);
+    QVERIFY(!printedOn("A"));
+  }
+
+  // A queue that refuses jobs is a printing failure; once it accepts again,
+  // the same settings print there.
+  void cupsRefusedThenAccepted() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    w_->printer().setPrinterName("A");
+    const int a = completed("A");
+    QVERIFY(admin("cupsreject", {"A"}));
+    const QString refused = print();
+    QVERIFY(admin("cupsaccept", {"A"}));
+    QCOMPARE(refused, kFailure);
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", a + 1);
+  }
+
+  // A queue deleted after it was chosen: a failure, then another queue
+  // chosen in Print Setup prints.
+  void cupsDeletedQueueThenAnother() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    const QString out = qEnvironmentVariable("KARVOLT_CUPS_OUT");
+    QVERIFY(admin("lpadmin", {"-p", "Gone", "-E", "-v", "file://" + out + "/Gone.ps", "-m",
+                              "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}));
+    w_->printer().setPrinterName("Gone");
+    QCOMPARE(w_->printer().printerName(), QString("Gone"));
+    QVERIFY(admin("lpadmin", {"-x", "Gone"}));
+    QCOMPARE(print(), kFailure);
+    const int a = completed("A");
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      printers->setCurrentIndex(printers->findText("A"));
+      confirm(dialog);
+    });
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", a + 1);
+  }
+
+  // The Test race on cups-pdf: the script checks the one page it writes.
+  void cupsPdfAfterAFailedPrint() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    w_->printer().setPrinterName("PDF");
+    // A name of this run's own, by which the script finds the file.
+    w_->printer().setDocName("Karvolt report " + qEnvironmentVariable("KARVOLT_CUPS_TOKEN"));
+    QVERIFY(admin("cupsreject", {"PDF"}));
+    const QString refused = print();
+    QVERIFY(admin("cupsaccept", {"PDF"}));
+    QCOMPARE(refused, kFailure);
+    QCOMPARE(print(), QString());
+    waitForCompleted("PDF", 1);
+  }
+
+ private:
+  static bool admin(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  }
+  // Jobs the private server has finished on a queue.
+  static int completed(const QString& queue) {
+    const QString jobs = Run("lpstat", {"-W", "completed", "-o", queue});
+    return int(jobs.split('\n', Qt::SkipEmptyParts).size());
+  }
+  // Waits for the queue's count of finished jobs; a queue of a file device
+  // must also have written its file, which is then removed for the next job.
+  static void waitForCompleted(const QString& queue, int count) {
+    QTRY_COMPARE_WITH_TIMEOUT(completed(queue), count, 30000);
+    if (queue == "PDF") return;
+    const QString out = QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath(queue + ".ps");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 30000);
+    QVERIFY(QFile::remove(out));
+  }
+  static bool printedOn(const QString& queue) {
+    return QFile::exists(QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath(queue + ".ps"));
+  }
+};
+
+QTEST_MAIN(WindowPrintTest)
+#include "window_print_test.moc"
