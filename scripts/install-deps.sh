@@ -9,18 +9,19 @@
 set -euo pipefail
 
 # Compiler, CMake, Qt 6 (Widgets, PrintSupport; qt6-base-dev brings the X11
-# platform plugin), the CUPS client library that the printer layer links, and
-# the font the window's layout is measured in. libxkbcommon-dev only keeps
+# platform plugin), and the font the window's layout is measured in. Printing
+# goes through Qt's own CUPS support, so no CUPS development files. libxkbcommon-dev only keeps
 # Qt's CMake files from reporting a missing XKB.
 run_packages=(
   build-essential cmake
-  qt6-base-dev libxkbcommon-dev libcups2-dev
+  qt6-base-dev libxkbcommon-dev
   fonts-dejavu-core
 )
 # GoogleTest and Google Benchmark; Xvfb, xdotool, xprop (x11-utils) and
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server with the cups-pdf
-# printer for the print test (it runs a private cupsd of its own); clang 14
+# printer and the lpadmin tools (cups-client) for the print test, which runs
+# a private cupsd of its own; clang 14
 # for the fuzzer and clang-format 14 for the format check; dpkg-dev and file
 # (CPack reads the program's shared libraries with them), appstream and
 # desktop-file-utils for the package test.
@@ -28,7 +29,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
   imagemagick poppler-utils
-  cups printer-driver-cups-pdf
+  cups cups-client printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev clang-format-14
   dpkg-dev file appstream desktop-file-utils
 )
