@@ -59,7 +59,7 @@ const std::array<std::string, kFieldCount> kTestRaceTexts = {"6",      "7",     
                                                              "Braves", "Giants", "1993-09-27"};
 const std::array<std::string, kResultCount> kTestRaceLabels = {
     "0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
-const ProgramInfo kInfo{"Karvolt", "Version 1.0.0", "Notice", "Contact", "Model 1", "Model 2"};
+const ProgramInfo kInfo{"Karvolt", "Version", "Notice", "Contact", "Model 1", "Model 2"};
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "property violated: %s [%s]\n", what, detail.c_str());

@@ -110,6 +110,9 @@ void QtReportPrinter::Begin() {
     const QFileInfo target(pdf_target_);
     if (target.exists()) {
       if (!target.isFile()) throw PrintFailure("the output is not a file");
+      // Writing beside it and renaming would replace a file that the user
+      // may not write: refuse as writing into it would.
+      if (!target.isWritable()) throw PrintFailure("the output file is read-only");
       pdf_target_ = target.canonicalFilePath();  // replace the file a link points to
     }
     const QFileInfo real(pdf_target_);

@@ -6,10 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace karvolt {
+#include "twips_per_inch.h"
 
-// The unit of every place and size the program gives, on screen and paper.
-inline constexpr double kTwipsPerInch = 1440.0;
+namespace karvolt {
 
 struct PrintFailure : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <cmath>
 
-#include "report_printer.h"  // kTwipsPerInch
+#include "twips_per_inch.h"
 
 namespace karvolt {
 

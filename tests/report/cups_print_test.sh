@@ -3,22 +3,22 @@
 # Print jobs through a real CUPS server: a private cupsd whose configuration,
 # spool, state, cache, printcap, logs and socket all live in a scratch folder
 # of this run, with no TCP port at all, stopped by its process id at the end.
-# Queues: A and B (file devices inside the scratch folder) and PDF (cups-pdf).
+# Queues A, B and PDF: file devices inside the scratch folder, described by
+# cups-pdf's printer description, so that a job runs the server's filters.
 #
 #   cups_print_test.sh TEST_BINARY [TEST_FUNCTION...]
 #
 # runs the given Qt Test functions against it with CUPS_SERVER set, then
-# checks what cups-pdf wrote for the job named by KARVOLT_CUPS_TOKEN. cups-pdf
-# always writes into ~/PDF (its configuration is the system's): the file is
-# found by its time and that token, never by a name that an earlier run could
-# have left, and removed. Exit 77 (skipped) where CUPS cannot run.
+# checks the one page the queue PDF received. Nothing is written outside the
+# scratch folder (cups-pdf's own backend, which writes into the home folder,
+# is not used). Exit 77 (skipped) where CUPS cannot run.
 set -u
 test_binary=$1
 shift
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 [ -x /usr/sbin/cupsd ] || skip "cupsd is not installed"
-[ -e /usr/lib/cups/backend/cups-pdf ] || skip "printer-driver-cups-pdf is not installed"
+[ -e /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ] || skip "printer-driver-cups-pdf is not installed"
 ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
 
 work=$(mktemp -d)
@@ -84,37 +84,26 @@ lpstat -r 2>/dev/null | grep -q 'is running' || skip "cupsd does not answer on $
 for q in A B; do
   lpadmin -p "$q" -E -v "file://$work/out/$q.ps" -m "$ppd" || { echo "lpadmin $q failed"; exit 1; }
 done
-lpadmin -p PDF -E -v cups-pdf:/ -m "$ppd" || { echo "lpadmin PDF failed"; exit 1; }
+lpadmin -p PDF -E -v "file://$work/out/PDF.ps" -m "$ppd" || { echo "lpadmin PDF failed"; exit 1; }
 lpadmin -d A || exit 1
 
-token=run$(basename "$work" | tr -cd 'A-Za-z0-9')
-stamp=$work/stamp
-touch "$stamp"
-sleep 0.01
-
 status=0
-KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_TOKEN=$token KARVOLT_CUPS_OUT=$work/out \
+KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_OUT=$work/out \
   QT_QPA_PLATFORM=offscreen "$test_binary" "$@" || status=1
 
-# Every job done, then the one cups-pdf wrote for this run.
+# Every job done, then what the queue PDF received.
 for _ in $(seq 300); do
   [ -z "$(lpstat -o 2>/dev/null)" ] && break
   sleep 0.1
 done
 [ -z "$(lpstat -o)" ] || { echo "jobs still queued:"; lpstat -o; exit 1; }
 if lpstat -W completed -o PDF | grep -q .; then
-  out_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
-  pdf=
-  for _ in $(seq 100); do
-    pdf=$(find "$out_dir" -maxdepth 1 -name "*$token*.pdf" -newer "$stamp" -size +0 2>/dev/null |
-      head -1)
-    [ -n "$pdf" ] && break
-    sleep 0.1
-  done
-  [ -n "$pdf" ] || { echo "no PDF of this run in $out_dir"; cat "$work/log/error_log"; exit 1; }
-  pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
-  rm -f "$pdf"
-  echo "cups-pdf wrote $(basename "$pdf") with $pages page(s)"
+  # The job as it left the print system's filters: PostScript for the
+  # printer's description, one page.
+  out=$work/out/PDF.ps
+  [ -s "$out" ] || { echo "queue PDF wrote nothing"; cat "$work/log/error_log"; exit 1; }
+  pages=$(grep -a -c '^%%Page:' "$out")
+  echo "queue PDF received $pages page(s)"
   [ "$pages" = 1 ] || status=1
 fi
 exit $status

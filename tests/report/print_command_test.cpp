@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "print_command.h"
+#include "report_fixture.h"
 #include "report_text.h"
 
 namespace karvolt {
 namespace {
 
-ProgramInfo Info() { return {"Title", "Version", "Notice", "Contact", "Model 1", "Model 2"}; }
-
-PlainForm TestRaceForm() {
-  PlainForm form;
-  form.fields = {"6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
-  form.results = {"0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
-  return form;
-}
+using karvolt::fixture::Info;
+using karvolt::fixture::TestRaceForm;
 
 // Records the printer calls; may be told to fail at one of them, once.
 class RecordingPrinter : public ReportPrinter {

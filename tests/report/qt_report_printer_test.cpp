@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt printer layer: the report on a QPrinter, the copy of the printer
 // settings that every job and Print Setup work on, and the dialog's texts.
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -12,26 +13,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <string>
+
 #include <vector>
 
 #include "print_command.h"
 #include "print_setup.h"
 #include "print_test_support.h"
 #include "qt_report_printer.h"
+#include "report_fixture.h"
 
 using namespace karvolt;
 using karvolt::testing::PrinterSnapshot;
 
 namespace {
 
-ProgramInfo Info() { return {"Title", "Version", "Notice", "Contact", "Model 1", "Model 2"}; }
-
-PlainForm TestRaceForm() {
-  PlainForm form;
-  form.fields = {"6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
-  form.results = {"0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
-  return form;
-}
+using karvolt::fixture::Info;
+using karvolt::fixture::TestRaceForm;
 
 // One print command on a fresh job from `settings`; the messages it showed.
 std::vector<std::string> PrintOn(const QPrinter& settings, const QFont& face = QFont()) {
@@ -83,6 +80,32 @@ class QtReportPrinterTest : public QObject {
     const QString file = dir.filePath("report.pdf");
     settings.printer().setOutputFormat(QPrinter::PdfFormat);
     settings.printer().setOutputFileName(file);
+    QCOMPARE(PrintOn(settings.printer()), std::vector<std::string>());
+    QVERIFY(Run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
+  }
+
+  // A report file the user may not write is refused, as writing into it
+  // would be, and stays as it was; the same settings then print once the
+  // file may be written.
+  void readOnlyFileIsRefused() {
+    if (::geteuid() == 0) QSKIP("root may write any file");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("report.pdf");
+    {
+      QFile old(file);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("the old report");
+    }
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+    PrinterSettings settings;
+    settings.printer().setOutputFormat(QPrinter::PdfFormat);
+    settings.printer().setOutputFileName(file);
+    QCOMPARE(PrintOn(settings.printer()), kFailed);
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the old report"));
+    old.close();
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(PrintOn(settings.printer()), std::vector<std::string>());
     QVERIFY(Run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
   }

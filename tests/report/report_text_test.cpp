@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "report_fixture.h"
 #include "report_text.h"
 
 namespace karvolt {
 namespace {
 
-ProgramInfo Info() { return {"Title", "Version", "Notice", "Contact", "Model 1", "Model 2"}; }
+using karvolt::fixture::Info;
 
 RaceState Named(const std::string& tn1, const std::string& tn2) {
   RaceState race;

@@ -380,7 +380,7 @@ class WindowPrintTest : public QObject {
   }
 
   // Driven by cups_print_test.sh against its private CUPS server, whose
-  // default queue is A; B is a second queue, PDF is cups-pdf.
+  // default queue is A; B and PDF are two more.
   void cupsCancelKeepsTheQueueAndOkChangesIt() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
     w_->printer().setPrinterName("A");
@@ -458,12 +458,11 @@ class WindowPrintTest : public QObject {
     waitForCompleted("A", a + 1);
   }
 
-  // The Test race on cups-pdf: the script checks the one page it writes.
+  // The Test race on the queue PDF: the script checks the one page it
+  // receives.
   void cupsPdfAfterAFailedPrint() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
     w_->printer().setPrinterName("PDF");
-    // A name of this run's own, by which the script finds the file.
-    w_->printer().setDocName("Karvolt report " + qEnvironmentVariable("KARVOLT_CUPS_TOKEN"));
     QVERIFY(admin("cupsreject", {"PDF"}));
     const QString refused = print();
     QVERIFY(admin("cupsaccept", {"PDF"}));
