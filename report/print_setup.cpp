@@ -89,7 +89,10 @@ bool PrinterSettings::Setup(QWidget* parent) {
   QCoreApplication::removeTranslator(&texts);
   dialog.setWindowTitle("Print Setup");
 
-  if (dialog.exec() != QDialog::Accepted) return false;
+  const bool confirmed = dialog.exec() == QDialog::Accepted;
+  // Without a window manager nobody hands the keyboard back to the window.
+  if (parent) parent->window()->activateWindow();
+  if (!confirmed) return false;
   CopyPrinterSettings(choice, printer());
   return true;
 }

@@ -19,10 +19,10 @@ run_packages=(
 )
 # GoogleTest and Google Benchmark; Xvfb, xdotool, xprop (x11-utils) and
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
-# poppler-utils to read the printed PDFs back; a CUPS server with the cups-pdf
-# printer and the lpadmin tools (cups-client) for the print test, which runs
-# a private cupsd of its own; clang 14
-# for the fuzzer and clang-format 14 for the format check; dpkg-dev and file
+# poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
+# printer description and the lpadmin tools (cups-client) for the print test,
+# which runs a private cupsd of its own; clang 14 for the fuzzer and
+# clang-format 14 for the format check; dpkg-dev and file
 # (CPack reads the program's shared libraries with them), appstream and
 # desktop-file-utils for the package test.
 test_packages=(

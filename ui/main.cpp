@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +21,25 @@ bool DisplayNamed() {
   return false;
 }
 
+// While the application object connects to the display: Qt's messages are
+// held back, and a fatal one (no platform could be started: a display that
+// is named but does not answer) becomes one plain line and status 1 instead
+// of an abort with a hint about reinstalling.
+QList<QByteArray> held_messages;
+QtMessageHandler default_handler = nullptr;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtFatalMsg) {
+    held_messages.append(text.toLocal8Bit());
+    return;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && *display != '\0')
+    std::fprintf(stderr, "karvolt: no graphical display (cannot connect to DISPLAY %s)\n", display);
+  else std::fputs("karvolt: no graphical display (no platform could be started)\n", stderr);
+  std::_Exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,7 +47,11 @@ int main(int argc, char** argv) {
     std::fputs("karvolt: no graphical display (DISPLAY is not set)\n", stderr);
     return EXIT_FAILURE;
   }
+  default_handler = qInstallMessageHandler(HoldStartupMessage);
   QApplication app(argc, argv);
+  qInstallMessageHandler(default_handler);
+  for (const QByteArray& message : held_messages) std::fprintf(stderr, "%s\n", message.constData());
+  held_messages.clear();
   QApplication::setApplicationName("Karvolt");
   QApplication::setApplicationVersion(karvolt::kProgramVersion);
   // The application id: the name of the desktop entry, and of the icons.
@@ -34,5 +59,7 @@ int main(int argc, char** argv) {
   karvolt::RaceState race;
   karvolt::Form1 window(race);
   window.show();
+  // Takes the keyboard also where no window manager gives it.
+  window.activateWindow();
   return app.exec();
 }

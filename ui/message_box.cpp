@@ -50,6 +50,8 @@ void ShowMessageBox(QWidget* parent, const std::string& text) {
   box.button(QMessageBox::Ok)->setIcon(QIcon());
   KeepLinesWhole(box, parent);
   box.exec();
+  // Without a window manager nobody hands the keyboard back to the window.
+  if (parent) parent->window()->activateWindow();
 }
 
 }  // namespace karvolt

@@ -180,7 +180,13 @@ class FlatFrame : public QGroupBox {
     painter.fillRect(rect(), background);
     const QFontMetrics fm(font());
     const int line = fm.height() / 2;
-    painter.setPen(pal.color(QPalette::Mid));
+    // Between the text and the background colours, so that the line shows on
+    // a dark scheme as on a light one (a dark scheme's Mid can be nearly its
+    // Base).
+    const QColor text_colour = pal.color(QPalette::Text);
+    painter.setPen(QColor::fromRgbF(0.4f * text_colour.redF() + 0.6f * background.redF(),
+                                    0.4f * text_colour.greenF() + 0.6f * background.greenF(),
+                                    0.4f * text_colour.blueF() + 0.6f * background.blueF()));
     painter.drawRect(QRect(0, line, width() - 1, height() - 1 - line));
     if (title().isEmpty()) return;
     const QRect text(kTitleIndent + kTitleGap, 0, fm.horizontalAdvance(title()), fm.height());

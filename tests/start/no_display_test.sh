@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # With none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM set (or each set
 # but empty), karvolt says so in one line on stderr and exits with status 1,
-# before Qt gets to abort. With one of them set it starts; QT_QPA_PLATFORM
+# before Qt gets to abort; so it does when DISPLAY names a display that does
+# not answer. With one of them set it starts; QT_QPA_PLATFORM
 # names Qt's offscreen platform here, so that no real display is needed, and
 # the test ends it after a second.
 set -u
@@ -31,6 +32,21 @@ for row in "${cases[@]}"; do
     echo "FAIL ($name): status $status, stderr:"; cat "$work/err"; echo "stdout:"; cat "$work/out"
   fi
 done
+
+# A display that is named but does not answer (no X server has its socket):
+# the same kind of line, naming it, and status 1 instead of Qt's abort.
+n=$((RANDOM % 20000 + 40000))
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n" HOME="$work" \
+  timeout 20 "$exe" >"$work/out" 2>"$work/err" </dev/null
+status=$?
+if [ "$status" -eq 1 ] &&
+  [ "$(cat "$work/err")" = "karvolt: no graphical display (cannot connect to DISPLAY :$n)" ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAIL (display :$n does not answer): status $status, stderr:"; cat "$work/err"
+fi
 
 # A platform named: past the check, the window runs until the test ends it.
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen CUPS_SERVER=/nonexistent HOME="$work" \

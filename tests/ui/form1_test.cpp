@@ -593,6 +593,18 @@ class Form1Test : public QObject {
     QVERIFY(!text.contains('\r'));
   }
 
+  // On a real X server with no window manager nobody gives the keyboard back
+  // to the window when a box closes: the window takes it itself, so that its
+  // menus and Ctrl+P work again without a click.
+  void keyboardBackAfterABox() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    QCOMPARE(QApplication::activeWindow(), w_.get());
+    ModalCloser closer;
+    action("About")->trigger();
+    QCOMPARE(closer.closed(), 1);
+    QTRY_COMPARE(QApplication::activeWindow(), w_.get());
+  }
+
   // A screenshot of the window: the client area, a frame's inside and a text
   // box share one background, the palette's Base, and the labels draw in its
   // Text, whatever the scheme; buttons keep their own colours.
