@@ -213,7 +213,10 @@ class WindowPrintTest : public QObject {
         QVERIFY(QDir().mkpath(path("missing")));
         fails = false;
       } else if (step == "folder") {
-        file = dir_->path();  // what an accepted dialog leaves with no printer
+        // What an accepted dialog can leave with no printer: a folder's name.
+        // One inside the scratch folder, whose entries alone are compared.
+        file = path("chosen folder");
+        QVERIFY(QDir().mkpath(file));
         printTo(file);
       } else if (step == "/dev/full") {
         file = "/dev/full";
@@ -254,7 +257,7 @@ class WindowPrintTest : public QObject {
           QFile after(file);
           QVERIFY(after.open(QIODevice::ReadOnly));
           QVERIFY2(after.readAll() == before, qPrintable(step + ": the old file changed"));
-        } else if (!file.isEmpty() && file != "/dev/full" && file != dir_->path()) {
+        } else if (!file.isEmpty() && file != "/dev/full" && !QFileInfo(file).isDir()) {
           QVERIFY2(!QFileInfo::exists(file), qPrintable(step + ": a broken file is left"));
         }
         if (file == "/dev/full") {
