@@ -6,11 +6,9 @@
 #pragma once
 
 #include <QMainWindow>
-#include <array>
-#include <memory>
 
+#include "message.h"
 #include "print_setup.h"
-#include "probability.h"
 #include "program_info.h"
 #include "race_form.h"
 #include "race_state.h"

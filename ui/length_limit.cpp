@@ -34,6 +34,13 @@ qsizetype FirstLineBreak(QStringView s) {
   return s.size();
 }
 
+// How many code points an edit may insert into a text of `length` code
+// points once it has removed `removed` of them: up to the limit, or up to the
+// text's own length where the program wrote a longer one.
+int Room(int limit, int length, int removed) {
+  return std::max(limit, length) - (length - removed);
+}
+
 }  // namespace
 
 LimitedEdit LimitEdit(const QString& before, const QString& after, int cursor, int limit) {
@@ -56,9 +63,8 @@ LimitedEdit LimitEdit(const QString& before, const QString& after, int cursor, i
   const QStringView removed = QStringView(before).mid(prefix, before.size() - prefix - suffix);
   QStringView inserted = QStringView(after).mid(prefix, after.size() - prefix - suffix);
   inserted = inserted.left(FirstLineBreak(inserted));
-  const int length = CodePoints(before);
-  const int room = std::max(limit, length) - (length - CodePoints(removed));
-  inserted = inserted.left(FirstCodePoints(inserted, room));
+  inserted = inserted.left(
+      FirstCodePoints(inserted, Room(limit, CodePoints(before), CodePoints(removed))));
 
   LimitedEdit kept;
   kept.text = after.left(prefix) + inserted.toString() + after.right(suffix);
@@ -99,8 +105,7 @@ void LimitedLineEdit::keyPressEvent(QKeyEvent* event) {
       !typed.isEmpty() && typed.front().isPrint() &&
       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
   if (inserts && !hasSelectedText()) {
-    const int length = CodePoints(text());
-    if (length + CodePoints(typed) > std::max(limit_->limit(), length)) {
+    if (CodePoints(typed) > Room(limit_->limit(), CodePoints(text()), 0)) {
       event->accept();
       return;
     }

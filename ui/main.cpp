@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QByteArray>
 #include <QList>
+#include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "form1.h"
 #include "program_version.h"
@@ -25,12 +26,12 @@ bool DisplayNamed() {
 // held back, and a fatal one (no platform could be started: a display that
 // is named but does not answer) becomes one plain line and status 1 instead
 // of an abort with a hint about reinstalling.
-QList<QByteArray> held_messages;
+QList<std::pair<QtMsgType, QString>> held_messages;
 QtMessageHandler default_handler = nullptr;
 
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type != QtFatalMsg) {
-    held_messages.append(text.toLocal8Bit());
+    held_messages.append({type, text});
     return;
   }
   const char* display = std::getenv("DISPLAY");
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   default_handler = qInstallMessageHandler(HoldStartupMessage);
   QApplication app(argc, argv);
   qInstallMessageHandler(default_handler);
-  for (const QByteArray& message : held_messages) std::fprintf(stderr, "%s\n", message.constData());
+  for (const auto& [type, text] : held_messages) default_handler(type, QMessageLogContext(), text);
   held_messages.clear();
   QApplication::setApplicationName("Karvolt");
   QApplication::setApplicationVersion(karvolt::kProgramVersion);

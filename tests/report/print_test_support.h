@@ -1,17 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Helpers of the print tests: a printer's settings as text, and a dialog
-// worked from inside its exec().
+// Helpers of the print tests: running a tool and reading a PDF's pages, and
+// a printer's settings as text.
 #pragma once
 
-#include <QApplication>
 #include <QPageLayout>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
 #include <QStringList>
-#include <QTimer>
-#include <functional>
 
 namespace karvolt::testing {
+
+// What `program` printed on its standard output, or an empty text when it
+// could not run or failed.
+inline QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The number of pages of a PDF file, as pdfinfo reads it; -1 if it cannot.
+inline int Pages(const QString& pdf) {
+  const QRegularExpressionMatch m =
+      QRegularExpression("Pages:\\s+(\\d+)\\n").match(Run("pdfinfo", {pdf}));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
 
 // Every setting of a QPrinter that the print dialog can change, as readable
 // text: two printers with the same snapshot print the same way.
@@ -48,22 +65,6 @@ inline QStringList PrinterSnapshot(const QPrinter& p) {
       "document " + p.docName(),
       "cups options " + options.join(','),
   };
-}
-
-// Runs `act` on the first modal widget that opens during `run`; `act` must
-// close it (unlike ModalCloser, which always rejects a dialog afterwards).
-inline void OnModal(const std::function<void(QWidget*)>& act, const std::function<void()>& run) {
-  QTimer timer;
-  bool done = false;
-  timer.setInterval(10);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (done || !modal) return;
-    done = true;
-    act(modal);
-  });
-  timer.start();
-  run();
 }
 
 }  // namespace karvolt::testing

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "modal.h"
 #include "print_command.h"
 #include "print_setup.h"
 #include "print_test_support.h"
@@ -24,6 +25,7 @@
 
 using namespace karvolt;
 using karvolt::testing::PrinterSnapshot;
+using karvolt::testing::Run;
 
 namespace {
 
@@ -38,13 +40,6 @@ std::vector<std::string> PrintOn(const QPrinter& settings, const QFont& face = Q
       job, TestRaceForm(), RaceState(), Info(), [](const std::string&) { return 22 * 240.0; },
       [&](const std::string& m) { messages.push_back(m); });
   return messages;
-}
-
-QString Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 const std::vector<std::string> kFailed{"There was a problem printing to your printer."};
@@ -183,19 +178,20 @@ class QtReportPrinterTest : public QObject {
     bool modal = false;
     QPrinter* on = nullptr;
     bool result = !confirm;
-    karvolt::testing::OnModal(
-        [&](QWidget* m) {
-          auto* dialog = qobject_cast<QPrintDialog*>(m);
-          QVERIFY(dialog);
-          title = dialog->windowTitle();
-          modal = dialog->isModal();
-          on = dialog->printer();
-          auto* buttons = dialog->findChild<QDialogButtonBox*>();
-          ok = buttons->button(QDialogButtonBox::Ok)->text();
-          dialog->findChild<QLineEdit*>("filename")->setText(dir.filePath("other.pdf"));
-          buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
-        },
-        [&] { result = settings.Setup(nullptr); });
+    {
+      karvolt::testing::ModalCloser closer([&](QWidget* m) {
+        auto* dialog = qobject_cast<QPrintDialog*>(m);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        modal = dialog->isModal();
+        on = dialog->printer();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ok = buttons->button(QDialogButtonBox::Ok)->text();
+        dialog->findChild<QLineEdit*>("filename")->setText(dir.filePath("other.pdf"));
+        buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+      });
+      result = settings.Setup(nullptr);
+    }
     QCOMPARE(result, confirm);
     QCOMPARE(title, QString("Print Setup"));
     QCOMPARE(ok, QString("OK"));

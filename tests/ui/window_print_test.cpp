@@ -33,26 +33,13 @@
 using karvolt::Form1;
 using karvolt::RaceState;
 using karvolt::testing::ModalCloser;
-using karvolt::testing::OnModal;
+using karvolt::testing::Pages;
 using karvolt::testing::PrinterSnapshot;
+using karvolt::testing::Run;
 
 namespace {
 
 const QString kFailure = "There was a problem printing to your printer.";
-
-QString Run(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-    return QString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int Pages(const QString& pdf) {
-  const QRegularExpressionMatch m =
-      QRegularExpression("Pages:\\s+(\\d+)\\n").match(Run("pdfinfo", {pdf}));
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
 
 // The text of a PDF line by line, blanks folded as pdftotext folds them.
 QStringList TextLines(const QString& pdf) {
@@ -131,15 +118,13 @@ class WindowPrintTest : public QObject {
   // File > Print Setup; `act` works the open dialog and closes it.
   void printSetup(const std::function<void(QPrintDialog*)>& act) {
     bool seen = false;
-    OnModal(
-        [&](QWidget* m) {
-          auto* dialog = qobject_cast<QPrintDialog*>(m);
-          QVERIFY(dialog);
-          seen = true;
-          act(dialog);
-          if (dialog->isVisible()) dialog->reject();
-        },
-        [&] { w_->findChild<QAction*>("PrintSetup")->trigger(); });
+    ModalCloser closer([&](QWidget* m) {
+      auto* dialog = qobject_cast<QPrintDialog*>(m);
+      QVERIFY(dialog);
+      seen = true;
+      act(dialog);
+    });
+    w_->findChild<QAction*>("PrintSetup")->trigger();
     QVERIFY(seen);
   }
   static void confirm(QPrintDialog* dialog) {

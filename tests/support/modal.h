@@ -13,7 +13,8 @@
 namespace karvolt::testing {
 
 // Each modal widget that opens while the guard lives is handed to `inspect`
-// and then closed (OK for a message box, reject for any other dialog).
+// and then closed (OK for a message box, reject for any other dialog),
+// unless `inspect` closed it itself (pressed a button of its own choice).
 class ModalCloser {
  public:
   explicit ModalCloser(std::function<void(QWidget*)> inspect = {}) : inspect_(std::move(inspect)) {
@@ -32,6 +33,7 @@ class ModalCloser {
     modal->setProperty("closedByTest", true);
     if (inspect_) inspect_(modal);
     ++closed_;
+    if (!modal->isVisible()) return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         ok->click();
