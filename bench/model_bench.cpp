@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
-#include "probability.h"
-#include "race_state.h"
+#include "model/probability.h"
+#include "model/race_state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <ctime>
 
 #ifdef KARVOLT_WINDOW
-#include "form1.h"
+#include "ui/form1.h"
 #else
 #include <QLabel>
 #endif

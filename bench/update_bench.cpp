@@ -8,9 +8,9 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-#include "form1.h"
-#include "number_text.h"
-#include "results.h"
+#include "input/number_text.h"
+#include "input/results.h"
+#include "ui/form1.h"
 
 namespace {
 

@@ -40,12 +40,12 @@
 #include <string_view>
 #include <vector>
 
-#include "checks.h"
-#include "exact_race.h"
-#include "form_commands.h"
-#include "number_text.h"
-#include "report_text.h"
-#include "results.h"
+#include "input/checks.h"
+#include "input/form_commands.h"
+#include "input/number_text.h"
+#include "input/results.h"
+#include "report/report_text.h"
+#include "tests/support/exact_race.h"
 
 using namespace karvolt;
 

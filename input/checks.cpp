@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "checks.h"
+#include "input/checks.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "number_text.h"
+#include "input/number_text.h"
 
 namespace karvolt {
 

@@ -2,8 +2,8 @@
 // From the field texts into RaceState, and the two consistency marks.
 #pragma once
 
-#include "race_form.h"
-#include "race_state.h"
+#include "input/race_form.h"
+#include "model/race_state.h"
 
 namespace karvolt {
 

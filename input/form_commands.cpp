@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "form_commands.h"
+#include "input/form_commands.h"
 
-#include "results.h"
+#include "input/results.h"
 
 namespace karvolt {
 

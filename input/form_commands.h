@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
-#include "message.h"
-#include "race_form.h"
-#include "race_state.h"
+#include "input/race_form.h"
+#include "model/message.h"
+#include "model/race_state.h"
 
 namespace karvolt {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results.h"
+#include "input/results.h"
 
-#include "checks.h"
-#include "number_text.h"
+#include "input/checks.h"
+#include "input/number_text.h"
 
 namespace karvolt {
 

@@ -3,9 +3,9 @@
 // CheckInputs -> ComputeProbability (unless GEError) -> the result texts.
 #pragma once
 
-#include "probability.h"
-#include "race_form.h"
-#include "race_state.h"
+#include "input/race_form.h"
+#include "model/probability.h"
+#include "model/race_state.h"
 
 namespace karvolt {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "probability.h"
+#include "model/probability.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "message.h"
-#include "race_state.h"
+#include "model/message.h"
+#include "model/race_state.h"
 
 namespace karvolt {
 

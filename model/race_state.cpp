@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "race_state.h"
+#include "model/race_state.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print_command.h"
+#include "report/print_command.h"
 
 #include <cmath>
 
-#include "report_text.h"
+#include "report/report_text.h"
 
 namespace karvolt {
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "message.h"
-#include "program_info.h"
-#include "race_form.h"
-#include "race_state.h"
-#include "report_printer.h"
+#include "input/race_form.h"
+#include "model/message.h"
+#include "model/race_state.h"
+#include "report/program_info.h"
+#include "report/report_printer.h"
 
 namespace karvolt {
 

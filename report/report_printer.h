@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "twips_per_inch.h"
+#include "report/twips_per_inch.h"
 
 namespace karvolt {
 

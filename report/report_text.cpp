@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_text.h"
+#include "report/report_text.h"
 
 #include <initializer_list>
 #include <string_view>

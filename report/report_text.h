@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "program_info.h"
-#include "race_form.h"
-#include "race_state.h"
+#include "input/race_form.h"
+#include "model/race_state.h"
+#include "report/program_info.h"
 
 namespace karvolt {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "form1.h"
+#include "ui/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,18 +19,18 @@
 #include <algorithm>
 #include <utility>
 
-#include "checks.h"
-#include "form_commands.h"
-#include "length_limit.h"
-#include "message_box.h"
-#include "print_command.h"
-#include "print_setup.h"
-#include "qt_report_printer.h"
-#include "results.h"
-#include "startup.h"
-#include "twips.h"
+#include "input/checks.h"
+#include "input/form_commands.h"
+#include "input/results.h"
+#include "print/print_setup.h"
+#include "print/qt_report_printer.h"
+#include "report/print_command.h"
+#include "ui/length_limit.h"
+#include "ui/message_box.h"
+#include "ui/startup.h"
+#include "ui/twips.h"
 
-#include "icons/karvolt.xpm"
+#include "ui/icons/karvolt.xpm"
 
 namespace karvolt {
 

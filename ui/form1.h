@@ -7,12 +7,12 @@
 
 #include <QMainWindow>
 
-#include "message.h"
-#include "print_setup.h"
-#include "program_info.h"
-#include "race_form.h"
-#include "race_state.h"
-#include "window_layout.h"
+#include "input/race_form.h"
+#include "model/message.h"
+#include "model/race_state.h"
+#include "print/print_setup.h"
+#include "report/program_info.h"
+#include "ui/window_layout.h"
 
 class QPrinter;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "length_limit.h"
+#include "ui/length_limit.h"
 
 #include <QKeyEvent>
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "form1.h"
-#include "program_version.h"
-#include "race_state.h"
+#include "model/race_state.h"
+#include "ui/form1.h"
+#include "ui/program_version.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "program_info.h"
+#include "report/program_info.h"
 
 namespace karvolt {
 

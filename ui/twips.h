@@ -7,7 +7,7 @@
 #include <QRect>
 #include <cmath>
 
-#include "twips_per_inch.h"
+#include "report/twips_per_inch.h"
 
 namespace karvolt {
 

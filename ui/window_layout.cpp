@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window_layout.h"
+#include "ui/window_layout.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "length_limit.h"
-#include "twips.h"
+#include "ui/length_limit.h"
+#include "ui/twips.h"
 
 namespace karvolt {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <array>
 
-#include "race_form.h"
+#include "input/race_form.h"
 
 class QLabel;
 class QMainWindow;

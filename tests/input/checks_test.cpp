@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "checks.h"
+#include "input/checks.h"
 
 namespace karvolt {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "form_commands.h"
-#include "results.h"
+#include "input/form_commands.h"
+#include "input/results.h"
 
 namespace karvolt {
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "number_text.h"
+#include "input/number_text.h"
 
 namespace karvolt {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "results.h"
+#include "input/results.h"
 
 namespace karvolt {
 namespace {

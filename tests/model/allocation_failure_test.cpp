@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "probability.h"
-#include "race_state.h"
+#include "model/probability.h"
+#include "model/race_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "race_state.h"
+#include "model/race_state.h"
 
 namespace karvolt {
 namespace {

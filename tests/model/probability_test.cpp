@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "exact_race.h"
-#include "probability.h"
-#include "race_state.h"
+#include "model/probability.h"
+#include "model/race_state.h"
+#include "tests/support/exact_race.h"
 
 namespace karvolt {
 namespace {

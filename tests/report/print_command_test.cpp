@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "print_command.h"
-#include "report_fixture.h"
-#include "report_text.h"
+#include "report/print_command.h"
+#include "report/report_text.h"
+#include "tests/report/report_fixture.h"
 
 namespace karvolt {
 namespace {

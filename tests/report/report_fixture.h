@@ -3,8 +3,8 @@
 // print.
 #pragma once
 
-#include "program_info.h"
-#include "race_form.h"
+#include "input/race_form.h"
+#include "report/program_info.h"
 
 namespace karvolt::fixture {
 

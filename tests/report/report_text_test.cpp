@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "report_fixture.h"
-#include "report_text.h"
+#include "report/report_text.h"
+#include "tests/report/report_fixture.h"
 
 namespace karvolt {
 namespace {

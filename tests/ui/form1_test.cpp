@@ -23,8 +23,8 @@
 #include <memory>
 #include <utility>
 
-#include "form1.h"
-#include "modal.h"
+#include "tests/support/modal.h"
+#include "ui/form1.h"
 
 using karvolt::Form1;
 using karvolt::RaceState;

@@ -23,12 +23,12 @@
 #include <functional>
 #include <memory>
 
-#include "form1.h"
-#include "modal.h"
-#include "print_command.h"
-#include "print_setup.h"
-#include "print_test_support.h"
-#include "report_text.h"
+#include "print/print_setup.h"
+#include "report/print_command.h"
+#include "report/report_text.h"
+#include "tests/print/print_test_support.h"
+#include "tests/support/modal.h"
+#include "ui/form1.h"
 
 using karvolt::Form1;
 using karvolt::RaceState;

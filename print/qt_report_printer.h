@@ -9,7 +9,7 @@
 #include <QString>
 #include <memory>
 
-#include "report_printer.h"
+#include "report/report_printer.h"
 
 class QPrinter;
 class QTemporaryFile;

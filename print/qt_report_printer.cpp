@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "qt_report_printer.h"
+#include "print/qt_report_printer.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <QTextOption>
 #include <cstdio>
 
-#include "print_setup.h"
+#include "print/print_setup.h"
 
 namespace karvolt {
 

@@ -16,12 +16,12 @@
 
 #include <vector>
 
-#include "modal.h"
-#include "print_command.h"
-#include "print_setup.h"
-#include "print_test_support.h"
-#include "qt_report_printer.h"
-#include "report_fixture.h"
+#include "print/print_setup.h"
+#include "print/qt_report_printer.h"
+#include "report/print_command.h"
+#include "tests/print/print_test_support.h"
+#include "tests/report/report_fixture.h"
+#include "tests/support/modal.h"
 
 using namespace karvolt;
 using karvolt::testing::PrinterSnapshot;

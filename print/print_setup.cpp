@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print_setup.h"
+#include "print/print_setup.h"
 
 #include <QCoreApplication>
 #include <QPrintDialog>
