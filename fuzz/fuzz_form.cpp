@@ -256,7 +256,7 @@ void CheckLabels(const PlainForm& form, const RaceState& s) {
     Expect(label(Result::P) == (failed ? "" : "One") && label(Result::Q) == (failed ? "" : "Zero"),
            "P and Q labels without a probability", label(Result::P));
     for (Result r :
-         {Result::OneOverQ, Result::PoverQ, Result::MNT1, Result::MNW1, Result::MNT2, Result::MNW2})
+         {Result::OneOverQ, Result::POverQ, Result::MNT1, Result::MNW1, Result::MNT2, Result::MNW2})
       Expect(label(r).empty(), "labels empty without a probability", label(r));
     return;
   }
@@ -274,16 +274,16 @@ void CheckLabels(const PlainForm& form, const RaceState& s) {
 
   const double inverse = 1.0 / s.Q;
   if (inverse >= kOddsThreshold) {
-    Expect(label(Result::OneOverQ) == "> 10^10" && label(Result::PoverQ) == "> 10^10",
+    Expect(label(Result::OneOverQ) == "> 10^10" && label(Result::POverQ) == "> 10^10",
            "odds beyond 10^10", label(Result::OneOverQ));
   } else {
     Expect(label(Result::OneOverQ) == FourDecimalText(inverse), "1 / Q label",
            label(Result::OneOverQ));
-    Expect(label(Result::PoverQ) == FourDecimalText(s.P / s.Q), "P / Q label",
-           label(Result::PoverQ));
-    Expect(std::fabs(Value(label(Result::PoverQ)) - (Value(label(Result::OneOverQ)) - 1.0)) <=
+    Expect(label(Result::POverQ) == FourDecimalText(s.P / s.Q), "P / Q label",
+           label(Result::POverQ));
+    Expect(std::fabs(Value(label(Result::POverQ)) - (Value(label(Result::OneOverQ)) - 1.0)) <=
                0.000201 + 1e-12 * inverse,
-           "P / Q = 1 / Q - 1", label(Result::OneOverQ) + ", " + label(Result::PoverQ));
+           "P / Q = 1 / Q - 1", label(Result::OneOverQ) + ", " + label(Result::POverQ));
   }
 
   Expect(label(Result::MNT1) == std::to_string(s.MNT1) &&
@@ -349,7 +349,7 @@ std::string ExpectedReport(const PlainForm& f, const RaceState& r, const Program
       "",
       in + result(Result::P) + " = P = Probability that 1st place team beats 2nd place team",
       in + result(Result::Q) + " = Q = Probability that 2nd place team beats 1st place team",
-      in + result(Result::OneOverQ) + " = 1 / Q, (Odds = " + result(Result::PoverQ) + " : 1)",
+      in + result(Result::OneOverQ) + " = 1 / Q, (Odds = " + result(Result::POverQ) + " : 1)",
   };
   static_assert(std::size(lines) == 22);
   std::string text = lines[0];

@@ -10,14 +10,14 @@ namespace karvolt {
 
 namespace {
 
-void NormalizeWholeGames(Form& form, Field field, std::int16_t& member) {
+void NormalizeWholeGames(RaceForm& form, Field field, std::int16_t& member) {
   double games = std::nearbyint(std::fabs(ReadLeadingNumber(form.FieldText(field))));
   if (!(games <= 32767.0)) games = 32767.0;
   member = static_cast<std::int16_t>(games);
   form.SetFieldText(field, IntegerText(member));
 }
 
-void SetMarked(Form& form, Mark mark, Tinted box, Tinted caption, bool error) {
+void SetMarked(RaceForm& form, Mark mark, Tinted box, Tinted caption, bool error) {
   form.SetMark(mark, error ? kErrorMark : "");
   const Rgb color = error ? kErrorRed : kNormalBlack;
   form.SetColor(box, color);
@@ -26,17 +26,17 @@ void SetMarked(Form& form, Mark mark, Tinted box, Tinted caption, bool error) {
 
 }  // namespace
 
-void NormalizeGL1(Form& form, RaceState& s) { NormalizeWholeGames(form, Field::GL1, s.GL1); }
-void NormalizeGL2(Form& form, RaceState& s) { NormalizeWholeGames(form, Field::GL2, s.GL2); }
-void NormalizeGE(Form& form, RaceState& s) { NormalizeWholeGames(form, Field::GE, s.GE); }
+void NormalizeGL1(RaceForm& form, RaceState& s) { NormalizeWholeGames(form, Field::GL1, s.GL1); }
+void NormalizeGL2(RaceForm& form, RaceState& s) { NormalizeWholeGames(form, Field::GL2, s.GL2); }
+void NormalizeGE(RaceForm& form, RaceState& s) { NormalizeWholeGames(form, Field::GE, s.GE); }
 
-void NormalizeGA(Form& form, RaceState& s) {
+void NormalizeGA(RaceForm& form, RaceState& s) {
   s.GA2 = TwiceRoundedHalfEven(std::fabs(ReadLeadingNumber(form.FieldText(Field::GA))));
   s.GA = s.GA2 / 2.0;
   form.SetFieldText(Field::GA, HalfGameText(s.GA2));
 }
 
-void CheckInputs(Form& form, RaceState& s) {
+void CheckInputs(RaceForm& form, RaceState& s) {
   NormalizeGL1(form, s);
   NormalizeGL2(form, s);
   NormalizeGA(form, s);

@@ -5,14 +5,14 @@
 
 namespace karvolt {
 
-void LoadForm(Form& form, const std::string& today) { form.SetFieldText(Field::Date, today); }
+void LoadForm(RaceForm& form, const std::string& today) { form.SetFieldText(Field::Date, today); }
 
-void TestRace(Form& form, RaceState& s, const MessageFn& show) {
+void TestRace(RaceForm& form, RaceState& s, const MessageFn& show) {
   for (int i = 0; i < kFieldCount; ++i) form.SetFieldText(static_cast<Field>(i), kTestRace[i]);
   UpdateOutput(form, s, show);
 }
 
-void ResetForm(Form& form, const std::string& today) {
+void ResetForm(RaceForm& form, const std::string& today) {
   for (Field f : {Field::GL1, Field::GL2, Field::GE, Field::GA, Field::TN1, Field::TN2})
     form.SetFieldText(f, "");
   form.SetFieldText(Field::Date, today);

@@ -17,15 +17,15 @@ inline constexpr std::array<const char*, kFieldCount> kTestRace = {
     "6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
 
 // On opening: the date field shows `today`; every other field stays empty.
-void LoadForm(Form& form, const std::string& today);
+void LoadForm(RaceForm& form, const std::string& today);
 
 // Help > Test: the Test race into the seven fields, then UpdateOutput, so
 // the window shows P "0.7880", Q "0.2120", 4.7175, 3.7175, 5, 6, 8 and 9.
-void TestRace(Form& form, RaceState& s, const MessageFn& show);
+void TestRace(RaceForm& form, RaceState& s, const MessageFn& show);
 
 // Reset: empties the six fields of the race and the eight result labels, and
 // the date field shows `today`. The marks, their colours and the race in
 // memory stay as they are, until the next check.
-void ResetForm(Form& form, const std::string& today);
+void ResetForm(RaceForm& form, const std::string& today);
 
 }  // namespace karvolt

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The part of the main window that the checks and the results work on.
 //
-// The window implements Form over its widgets; tests and the fuzzer use
+// The window implements RaceForm over its widgets; tests and the fuzzer use
 // PlainForm, which holds the same texts and colours as plain values.
 #pragma once
 
@@ -24,7 +24,7 @@ enum class Tinted { TxtGE, LabelGE, TxtGA, LabelGA };
 inline constexpr int kTintedCount = 4;
 
 // The eight result labels of the Output frame.
-enum class Result { P, Q, OneOverQ, PoverQ, MNT1, MNW1, MNT2, MNW2 };
+enum class Result { P, Q, OneOverQ, POverQ, MNT1, MNW1, MNT2, MNW2 };
 inline constexpr int kResultCount = 8;
 
 struct Rgb {
@@ -36,9 +36,9 @@ inline constexpr Rgb kNormalBlack{0, 0, 0};
 
 inline constexpr const char* kErrorMark = "ERROR -->";
 
-class Form {
+class RaceForm {
  public:
-  virtual ~Form() = default;
+  virtual ~RaceForm() = default;
   virtual std::string FieldText(Field f) const = 0;
   virtual void SetFieldText(Field f, const std::string& text) = 0;
   virtual void SetMark(Mark m, const std::string& caption) = 0;
@@ -47,8 +47,8 @@ class Form {
   virtual void SetResultText(Result r, const std::string& caption) = 0;
 };
 
-// A Form of plain strings.
-class PlainForm : public Form {
+// A RaceForm of plain strings.
+class PlainForm : public RaceForm {
  public:
   std::array<std::string, kFieldCount> fields;
   std::array<std::string, kMarkCount> marks;

@@ -6,7 +6,7 @@
 
 namespace karvolt {
 
-void UpdateOutput(Form& form, RaceState& s, const MessageFn& show) {
+void UpdateOutput(RaceForm& form, RaceState& s, const MessageFn& show) {
   CheckInputs(form, s);
   if (s.GEError != kFalse) {
     s.CalcFailed = kTrue;
@@ -34,7 +34,7 @@ void UpdateOutput(Form& form, RaceState& s, const MessageFn& show) {
 
   if (s.Q == 0.0) {
     for (Result r :
-         {Result::OneOverQ, Result::PoverQ, Result::MNT1, Result::MNW1, Result::MNT2, Result::MNW2})
+         {Result::OneOverQ, Result::POverQ, Result::MNT1, Result::MNW1, Result::MNT2, Result::MNW2})
       form.SetResultText(r, "");
     return;
   }
@@ -42,10 +42,10 @@ void UpdateOutput(Form& form, RaceState& s, const MessageFn& show) {
   const double inverse = 1.0 / s.Q;
   if (inverse >= kOddsThreshold) {
     form.SetResultText(Result::OneOverQ, "> 10^10");
-    form.SetResultText(Result::PoverQ, "> 10^10");
+    form.SetResultText(Result::POverQ, "> 10^10");
   } else {
     form.SetResultText(Result::OneOverQ, FourDecimalText(inverse));
-    form.SetResultText(Result::PoverQ, FourDecimalText(s.P / s.Q));
+    form.SetResultText(Result::POverQ, FourDecimalText(s.P / s.Q));
   }
 
   form.SetResultText(Result::MNT1, IntegerText(s.MNT1));

@@ -19,6 +19,6 @@ inline constexpr double kOddsThreshold = 9999999999.9999;
 // With GEError all eight are empty and nothing is shown. An engine failure
 // shows its message through `show` while the labels still hold their old
 // texts, then empties all eight.
-void UpdateOutput(Form& form, RaceState& s, const MessageFn& show);
+void UpdateOutput(RaceForm& form, RaceState& s, const MessageFn& show);
 
 }  // namespace karvolt

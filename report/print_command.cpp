@@ -7,7 +7,7 @@
 
 namespace karvolt {
 
-void PrintReport(ReportPrinter& printer, const Form& form, const RaceState& race,
+void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& race,
                  const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show) {
   try {
     const std::string text = ReportText(form, race, info);

@@ -23,7 +23,7 @@ using TextHeightFn = std::function<double(const std::string&)>;
 // unclamped), prints it in one request, then NewPage and EndDoc. On any
 // failure shows kPrintFailureText through `show` and sends nothing more to
 // the printer. Changes nothing of the program's.
-void PrintReport(ReportPrinter& printer, const Form& form, const RaceState& race,
+void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& race,
                  const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show);
 
 }  // namespace karvolt

@@ -6,7 +6,7 @@
 
 namespace karvolt {
 
-std::string ReportText(const Form& form, const RaceState& race, const ProgramInfo& info) {
+std::string ReportText(const RaceForm& form, const RaceState& race, const ProgramInfo& info) {
   std::string text;
   bool first = true;
   // One report line: the indent and its parts, or nothing at all when empty.
@@ -41,7 +41,7 @@ std::string ReportText(const Form& form, const RaceState& race, const ProgramInf
   line({});
   line({result(Result::P), " = P = Probability that 1st place team beats 2nd place team"});
   line({result(Result::Q), " = Q = Probability that 2nd place team beats 1st place team"});
-  line({result(Result::OneOverQ), " = 1 / Q, (Odds = ", result(Result::PoverQ), " : 1)"});
+  line({result(Result::OneOverQ), " = 1 / Q, (Odds = ", result(Result::POverQ), " : 1)"});
   return text;
 }
 

@@ -15,6 +15,6 @@ namespace karvolt {
 // and result captions are taken as they stand, the team names from `race`:
 //   "        6 = Games Left to play, 1st place team (Braves)"
 //   "        4.7175 = 1 / Q, (Odds = 3.7175 : 1)"
-std::string ReportText(const Form& form, const RaceState& race, const ProgramInfo& info);
+std::string ReportText(const RaceForm& form, const RaceState& race, const ProgramInfo& info);
 
 }  // namespace karvolt

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window. One update runs: Enter in a field -> UpdateOutput
 // (input/) -> CheckInputs -> ComputeMagicNumbers -> ComputeProbability
-// (model/) -> the result labels, written back through the Form interface.
+// (model/) -> the result labels, written back through the RaceForm interface.
 // Every event handler here only starts one named operation.
 #pragma once
 
@@ -18,14 +18,14 @@ class QPrinter;
 
 namespace karvolt {
 
-class Form1 : public QMainWindow, public Form {
+class Form1 : public QMainWindow, public RaceForm {
   Q_OBJECT
 
  public:
   explicit Form1(RaceState& race, QWidget* parent = nullptr);
   ~Form1() override;
 
-  // Form, over the widgets.
+  // RaceForm, over the widgets.
   std::string FieldText(Field f) const override;
   void SetFieldText(Field f, const std::string& text) override;
   void SetMark(Mark m, const std::string& caption) override;

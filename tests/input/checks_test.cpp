@@ -23,7 +23,7 @@ TEST_P(WholeGames, NormalisesEachWholeGameField) {
   const WholeCase& c = GetParam();
   struct Target {
     Field field;
-    void (*normalize)(Form&, RaceState&);
+    void (*normalize)(RaceForm&, RaceState&);
     std::int16_t RaceState::*member;
   };
   for (const Target& t : {Target{Field::GL1, NormalizeGL1, &RaceState::GL1},

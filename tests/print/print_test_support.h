@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace karvolt::testing {
+namespace karvolt::test_support {
 
 // What `program` printed on its standard output, or an empty text when it
 // could not run or failed.
@@ -67,4 +67,4 @@ inline QStringList PrinterSnapshot(const QPrinter& p) {
   };
 }
 
-}  // namespace karvolt::testing
+}  // namespace karvolt::test_support

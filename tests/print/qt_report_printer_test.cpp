@@ -24,8 +24,8 @@
 #include "tests/support/modal.h"
 
 using namespace karvolt;
-using karvolt::testing::PrinterSnapshot;
-using karvolt::testing::Run;
+using karvolt::test_support::PrinterSnapshot;
+using karvolt::test_support::Run;
 
 namespace {
 
@@ -179,7 +179,7 @@ class QtReportPrinterTest : public QObject {
     QPrinter* on = nullptr;
     bool result = !confirm;
     {
-      karvolt::testing::ModalCloser closer([&](QWidget* m) {
+      karvolt::test_support::ModalCloser closer([&](QWidget* m) {
         auto* dialog = qobject_cast<QPrintDialog*>(m);
         QVERIFY(dialog);
         title = dialog->windowTitle();

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace karvolt::testing {
+namespace karvolt::test_support {
 
 // Each modal widget that opens while the guard lives is handed to `inspect`
 // and then closed (OK for a message box, reject for any other dialog),
@@ -49,4 +49,4 @@ class ModalCloser {
   int closed_ = 0;
 };
 
-}  // namespace karvolt::testing
+}  // namespace karvolt::test_support

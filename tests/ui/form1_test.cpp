@@ -28,7 +28,7 @@
 
 using karvolt::Form1;
 using karvolt::RaceState;
-using karvolt::testing::ModalCloser;
+using karvolt::test_support::ModalCloser;
 
 namespace {
 

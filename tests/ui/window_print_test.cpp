@@ -32,10 +32,10 @@
 
 using karvolt::Form1;
 using karvolt::RaceState;
-using karvolt::testing::ModalCloser;
-using karvolt::testing::Pages;
-using karvolt::testing::PrinterSnapshot;
-using karvolt::testing::Run;
+using karvolt::test_support::ModalCloser;
+using karvolt::test_support::Pages;
+using karvolt::test_support::PrinterSnapshot;
+using karvolt::test_support::Run;
 
 namespace {
 
