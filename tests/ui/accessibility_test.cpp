@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader hears: the names and descriptions of the fields,
+// the results and the marks.
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <utility>
+
+#include "tests/support/modal.h"
+#include "tests/ui/window_fixture.h"
+
+using namespace karvolt::test_support;
+using karvolt::RaceState;
+
+class AccessibilityTest : public WindowTest {
+  Q_OBJECT
+
+ private slots:
+  void init() { Start(); }
+  void cleanup() { Stop(); }
+
+  // What a screen reader hears for the marks and results: what the label
+  // shows (or that it is empty, never the frame's title), described by the
+  // caption beside it or, for a mark, the caption of its field.
+  void accessibleLabels_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("description");
+    const QString p = "= P, Probability that 1st place team beats 2nd place team";
+    const QString ge = "Games left to play each other:";
+    const QString ga = "Games 1st place team is ahead:";
+    QTest::newRow("P at start") << ""
+                                << "empty"
+                                << "LabelP" << p;
+    QTest::newRow("P after Test") << "test"
+                                  << "0.7880"
+                                  << "LabelP" << p;
+    QTest::newRow("P after Test and Reset") << "test|reset"
+                                            << "empty"
+                                            << "LabelP" << p;
+    QTest::newRow("P after an engine failure") << "test|fail"
+                                               << "empty"
+                                               << "LabelP" << p;
+    QTest::newRow("1/Q after Test") << "test"
+                                    << "4.7175"
+                                    << "Label1oQ"
+                                    << "= 1 / Q";
+    QTest::newRow("MNW2 at start") << ""
+                                   << "empty"
+                                   << "LabelMNW2"
+                                   << "= Magic number to win for 2nd place team";
+    QTest::newRow("MNW2 after Test") << "test"
+                                     << "9"
+                                     << "LabelMNW2"
+                                     << "= Magic number to win for 2nd place team";
+    QTest::newRow("GE mark at start") << ""
+                                      << "empty"
+                                      << "LabelGEEr" << ge;
+    QTest::newRow("GE mark on error") << "ge error"
+                                      << "ERROR -->"
+                                      << "LabelGEEr" << ge;
+    QTest::newRow("GE mark cleared by Test") << "ge error|test"
+                                             << "empty"
+                                             << "LabelGEEr" << ge;
+    QTest::newRow("GA mark at start") << ""
+                                      << "empty"
+                                      << "LabelGAEr" << ga;
+    QTest::newRow("GA mark on error") << "ga error"
+                                      << "ERROR -->"
+                                      << "LabelGAEr" << ga;
+  }
+  void accessibleLabels() {
+    QFETCH(QString, before);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QFETCH(QString, description);
+    ModalCloser closer;
+    for (const QString& step : before.split('|', Qt::SkipEmptyParts)) {
+      if (step == "test") action("Test")->trigger();
+      if (step == "reset") QTest::mouseClick(button("CmReset"), Qt::LeftButton);
+      if (step == "ge error" || step == "ga error") {
+        edit("txtGL1")->setText("6");
+        edit("txtGL2")->setText("7");
+        edit("txtGE")->setText(step == "ge error" ? "8" : "0");
+        edit("txtGA")->setText(step == "ga error" ? "1" : "1.5");
+        QTest::mouseClick(button("CheckInput"), Qt::LeftButton);
+      }
+      if (step == "fail") {
+        edit("txtGL1")->setText("512");
+        edit("txtGL2")->setText("512");
+        enter("txtGL1");
+        QCOMPARE(closer.closed(), 1);
+      }
+    }
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(this->label(label.toLatin1()));
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), name);
+    QCOMPARE(a->text(QAccessible::Description), description);
+  }
+
+  void accessibleNames() {
+    const std::pair<const char*, const char*> fields[] = {
+        {"txtGL1", "Label1"}, {"txtGL2", "Label2"},  {"txtGE", "LabelGE"},  {"txtGA", "LabelGA"},
+        {"txtTN1", "Label4"}, {"txtTN2", "Label13"}, {"txtDate", "Label14"}};
+    for (auto [field, caption] : fields)
+      QCOMPARE(edit(field)->accessibleName(), label(caption)->text());
+    QCOMPARE(label("LabelP")->accessibleDescription(),
+             QString("= P, Probability that 1st place team beats 2nd place team"));
+    QCOMPARE(label("LabelMNW2")->accessibleDescription(),
+             QString("= Magic number to win for 2nd place team"));
+  }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"

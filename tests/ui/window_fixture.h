@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window as the Qt Test suites meet it: a fresh Form1 over a fresh race
+// for each test function, shown and active, and the steps a user takes on it.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "model/race_state.h"
+#include "ui/form1.h"
+
+namespace karvolt::test_support {
+
+inline const char* const kFields[] = {"txtGL1", "txtGL2", "txtGE",  "txtGA",
+                                      "txtTN1", "txtTN2", "txtDate"};
+inline const char* const kResults[] = {"LabelP",    "LabelQ",    "Label1oQ",  "LabelPoQ",
+                                       "LabelMNT1", "LabelMNW1", "LabelMNT2", "LabelMNW2"};
+
+inline QString Today() {
+  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+// The colour of a label's or box's text, as it draws it.
+inline QColor TextColour(const QWidget* w) { return w->palette().color(w->foregroundRole()); }
+
+// A test class derives from this and calls Start() from its init() and
+// Stop() from its cleanup().
+class WindowTest : public QObject {
+ protected:
+  std::unique_ptr<RaceState> race_;
+  std::unique_ptr<Form1> w_;
+
+  void Start() {
+    race_ = std::make_unique<RaceState>();
+    w_ = std::make_unique<Form1>(*race_);
+    w_->show();
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+  }
+  void Stop() { w_.reset(); }
+
+  QLineEdit* edit(const char* name) { return w_->findChild<QLineEdit*>(name); }
+  QLabel* label(const char* name) { return w_->findChild<QLabel*>(name); }
+  QPushButton* button(const char* name) { return w_->findChild<QPushButton*>(name); }
+  QAction* action(const char* name) { return w_->findChild<QAction*>(name); }
+  QString results() {
+    QStringList texts;
+    for (const char* r : kResults) texts << label(r)->text();
+    return texts.join('|');
+  }
+  void type(const char* field, const QString& text) {
+    QLineEdit* e = edit(field);
+    e->setFocus(Qt::TabFocusReason);
+    e->clear();
+    QTest::keyClicks(e, text);
+  }
+  void enter(const char* field) { QTest::keyClick(edit(field), Qt::Key_Return); }
+  // Keys go where the keyboard is: an open menu, the menu bar, a control.
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+    QWidget* to = QApplication::activePopupWidget();
+    if (!to) to = QApplication::focusWidget();
+    QTest::keyClick(to ? to : w_.get(), k, mods);
+  }
+  // Runs steps separated by "|" on a text box, as a user would.
+  void edit(QLineEdit* e, const QString& steps) {
+    for (const QString& step : steps.split('|', Qt::SkipEmptyParts)) {
+      const QString op = step.section(':', 0, 0);
+      const QString arg = step.mid(op.size() + 1);
+      if (op == "type") {
+        QTest::keyClicks(e, arg);
+      } else if (op == "end") {
+        QTest::keyClick(e, Qt::Key_End);
+      } else if (op == "home") {
+        QTest::keyClick(e, Qt::Key_Home);
+      } else if (op == "backspace") {
+        QTest::keyClick(e, Qt::Key_Backspace);
+      } else if (op == "all") {
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+      } else if (op == "select") {  // select:start,length
+        e->setSelection(arg.section(',', 0, 0).toInt(), arg.section(',', 1, 1).toInt());
+      } else if (op == "paste") {  // Ctrl+V
+        QGuiApplication::clipboard()->setText(arg);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+      } else if (op == "menupaste") {  // the context menu's Paste
+        QGuiApplication::clipboard()->setText(arg);
+        e->paste();
+      } else if (op == "drop") {  // what a dropped text does
+        e->insert(arg);
+      } else if (op == "ime") {  // a text committed by an input method
+        QInputMethodEvent commit;
+        commit.setCommitString(arg);
+        QCoreApplication::sendEvent(e, &commit);
+      } else {
+        QFAIL(qPrintable("unknown step " + op));
+      }
+    }
+  }
+};
+
+}  // namespace karvolt::test_support

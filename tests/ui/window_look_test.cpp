@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window on screen: its start state and places, colours read back from
+// a grab, captions that fit and keep clear of the frames, the About box.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QtTest>
+#include <algorithm>
+
+#include "tests/support/modal.h"
+#include "tests/ui/window_fixture.h"
+
+using namespace karvolt::test_support;
+using karvolt::RaceState;
+
+namespace {
+
+// The pixel of `image` (made by `top`) farthest from `from` inside `w`.
+QColor FarthestPixel(const QImage& image, const QWidget* top, const QWidget* w, QColor from) {
+  const qreal dpr = image.devicePixelRatio();
+  const QRect r(QPointF(QPointF(w->mapTo(top, QPoint(0, 0))) * dpr).toPoint(), w->size() * dpr);
+  QColor farthest = from;
+  int best = -1;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const int d = std::abs(c.red() - from.red()) + std::abs(c.green() - from.green()) +
+                    std::abs(c.blue() - from.blue());
+      if (d > best) best = d, farthest = c;
+    }
+  return farthest;
+}
+
+// The screen's pixels of `image` (a grab of `top`) at the point `at` of `w`.
+QColor PixelAt(const QImage& image, const QWidget* top, const QWidget* w, QPoint at) {
+  const QPointF p = QPointF(w->mapTo(top, at)) * image.devicePixelRatio();
+  return image.pixelColor(p.toPoint());
+}
+
+}  // namespace
+
+class WindowLookTest : public WindowTest {
+  Q_OBJECT
+
+ private slots:
+  void init() { Start(); }
+  void cleanup() { Stop(); }
+
+  void startState() {
+    QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
+    QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    QCOMPARE(edit("txtDate")->text(), Today());
+    for (const char* f : kFields)
+      if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);
+    QCOMPARE(results(), QString("|||||||"));
+    QVERIFY(label("LabelGEEr")->text().isEmpty());
+    QVERIFY(label("LabelGAEr")->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), edit("txtGL1"));
+    for (const char* r : kResults) QVERIFY(label(r)->alignment() & Qt::AlignRight);
+    // Places come from twips: 15 twips to the pixel at 96 dpi.
+    QCOMPARE(edit("txtGL1")->geometry(), QRect(176, 32, 73, 19));
+    QCOMPARE(w_->findChild<QGroupBox*>("Frame2")->geometry(), QRect(8, 208, 481, 225));
+    QCOMPARE(w_->centralWidget()->size(), QSize(494, 454));
+    for (const char* name : {"Frame1", "Frame2", "Label1", "LabelGEEr", "CheckInput",
+                             "ComUpdateOutput", "CmReset", "Label12"})
+      QVERIFY2(w_->findChild<QWidget*>(name), name);
+  }
+
+  void aboutBox() {
+    QString text, title;
+    bool plain = false;
+    QMessageBox::StandardButtons buttons;
+    ModalCloser closer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      text = box->text();
+      title = box->windowTitle();
+      plain = box->icon() == QMessageBox::NoIcon && box->iconPixmap().isNull();
+      buttons = box->standardButtons();
+    });
+    action("About")->trigger();
+    QCOMPARE(closer.closed(), 1);
+    QCOMPARE(title, QString("Karvolt"));
+    QVERIFY(plain);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // As a reader sees the box: one empty line after each of the first three
+    // lines, three after the contact line, none between the two model lines.
+    QCOMPARE(text, QString("Karvolt - Baseball probability, for Linux desktops with Qt 6\n"
+                           "\n"
+                           "Karvolt Version 3.0, last revised: 2000-05-07, 1600 hours\n"
+                           "\n"
+                           "Copyright (C) 2026 the Karvolt developers. GNU GPL v3 or later.\n"
+                           "\n"
+                           "Contact: the Karvolt developers, through the project's issue tracker.\n"
+                           "\n"
+                           "\n"
+                           "\n"
+                           "Uses a bivariate binomial distribution as a model,\n"
+                           "and assumes each game is a 50-50 chance."));
+    QVERIFY(!text.contains('\r'));
+  }
+
+  // A screenshot of the window: the client area, a frame's inside and a text
+  // box share one background, the palette's Base, and the labels draw in its
+  // Text, whatever the scheme; buttons keep their own colours.
+  void windowColours_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("the style's palette") << false;
+    QTest::newRow("a dark scheme") << true;
+  }
+  void windowColours() {
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    auto restore = qScopeGuard([&] {
+      QApplication::setPalette(before);
+      QCoreApplication::processEvents();
+    });
+    if (dark) {
+      QPalette scheme = before;
+      scheme.setColor(QPalette::Base, QColor(30, 32, 40));
+      scheme.setColor(QPalette::Text, QColor(230, 230, 200));
+      scheme.setColor(QPalette::Window, QColor(60, 60, 60));
+      scheme.setColor(QPalette::WindowText, QColor(200, 200, 200));
+      scheme.setColor(QPalette::Button, QColor(90, 90, 100));
+      scheme.setColor(QPalette::ButtonText, QColor(250, 250, 250));
+      QApplication::setPalette(scheme);
+      QCoreApplication::processEvents();  // widgets take it from a posted event
+    }
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    const QColor text = QApplication::palette().color(QPalette::Text);
+    QVERIFY(base != QApplication::palette().color(QPalette::Window));
+    QWidget* top = w_.get();
+    QWidget* client = w_->centralWidget();
+    auto* frame1 = w_->findChild<QGroupBox*>("Frame1");
+    auto* frame2 = w_->findChild<QGroupBox*>("Frame2");
+    QImage shot = w_->grab().toImage();
+    QCOMPARE(PixelAt(shot, top, client, QPoint(client->width() - 3, client->height() - 3)), base);
+    QCOMPARE(PixelAt(shot, top, client, QPoint(3, frame1->height() + 3)), base);  // between
+    QCOMPARE(PixelAt(shot, top, frame1, QPoint(12, 100)), base);
+    QCOMPARE(PixelAt(shot, top, frame2, QPoint(12, 100)), base);
+    QLineEdit* box = edit("txtGL1");
+    QCOMPARE(PixelAt(shot, top, box, QPoint(box->width() - 8, box->height() / 2)), base);
+    QPushButton* check = button("CheckInput");
+    QVERIFY(PixelAt(shot, top, check, QPoint(6, check->height() / 2)) != base);
+    for (const char* name : {"Label1", "LabelGE", "Label5", "Label12"}) {
+      QCOMPARE(TextColour(label(name)), text);
+      QCOMPARE(FarthestPixel(shot, top, label(name), base), text);
+    }
+
+    // The checks' fixed colours stay: red on error, black (not the scheme's
+    // text colour) without.
+    type("txtGL1", "3");
+    type("txtGL2", "5");
+    type("txtGE", "4");
+    QTest::mouseClick(check, Qt::LeftButton);
+    shot = w_->grab().toImage();
+    QCOMPARE(FarthestPixel(shot, top, label("LabelGE"), base), QColor(128, 0, 0));
+    QCOMPARE(FarthestPixel(shot, top, edit("txtGE"), base), QColor(128, 0, 0));
+    QCOMPARE(FarthestPixel(shot, top, label("LabelGEEr"), base), text);
+    type("txtGE", "2");
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(TextColour(label("LabelGE")), QColor(0, 0, 0));
+    QCOMPARE(TextColour(edit("txtGE")), QColor(0, 0, 0));
+  }
+
+  // The About box keeps its lines whole where the screen has room for the
+  // longest, and its OK button is a plain one. Run once per scale factor.
+  void aboutBoxKeepsItsLines() {
+    int label_width = 0, box_width = 0, screen_width = 0, longest = 0;
+    bool plain_ok = false;
+    ModalCloser closer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+      QVERIFY(text);
+      label_width = text->width();
+      box_width = box->frameGeometry().width();
+      screen_width = box->screen()->availableGeometry().width();
+      for (const QString& line : box->text().split('\n'))
+        longest = std::max(longest, QFontMetrics(text->font()).horizontalAdvance(line));
+      plain_ok = box->button(QMessageBox::Ok)->icon().isNull();
+    });
+    action("About")->trigger();
+    QCOMPARE(closer.closed(), 1);
+    QVERIFY(plain_ok);
+    QVERIFY2(box_width <= screen_width, qPrintable(QString::number(box_width)));
+    QVERIFY2(label_width >= std::min(longest, screen_width - (box_width - label_width)),
+             qPrintable(QString("label %1, longest line %2").arg(label_width).arg(longest)));
+  }
+
+  void resizingMovesNothing() {
+    const QRect before = button("CmReset")->geometry();
+    w_->resize(200, 150);
+    QTest::qWait(20);
+    QCOMPARE(button("CmReset")->geometry(), before);
+    w_->resize(900, 800);
+    QTest::qWait(20);
+    QCOMPARE(button("CmReset")->geometry(), before);
+  }
+
+  // No caption touches a frame's border: the frame's own drawing (without
+  // its children) is plain background under and around every caption label,
+  // and around its title. Run once per scale factor.
+  void framesClearOfCaptions() {
+    for (QGroupBox* frame : w_->findChildren<QGroupBox*>()) {
+      const qreal dpr = frame->devicePixelRatioF();
+      auto render = [&] {
+        QImage image(frame->size() * dpr, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        frame->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image;
+      };
+      const QImage titled = render();
+      const QString title = frame->title();
+      frame->setTitle(QString());
+      const QImage untitled = render();
+      frame->setTitle(title);
+      const QColor background = titled.pixelColor(titled.width() / 2, titled.height() / 2);
+      auto is_background = [&](const QImage& image, int x, int y) {
+        return image.pixelColor(x, y) == background;
+      };
+      auto device = [&](QRect r) {
+        return QRect(QPointF(QPointF(r.topLeft()) * dpr).toPoint(), r.size() * dpr) & titled.rect();
+      };
+      for (QLabel* l : frame->findChildren<QLabel*>()) {
+        if (l->text().isEmpty()) continue;
+        const QFontMetrics fm(l->font());
+        const QRect text(l->pos(), QSize(fm.horizontalAdvance(l->text()), fm.height()));
+        const QRect around = device(text.adjusted(-1, -1, 1, 1));
+        for (int y = around.top(); y <= around.bottom(); ++y)
+          for (int x = around.left(); x <= around.right(); ++x)
+            QVERIFY2(is_background(titled, x, y),
+                     qPrintable(
+                         QString("%1 touches a line at %2,%3").arg(l->objectName()).arg(x).arg(y)));
+      }
+      // The title's own pixels (those that go with it), and around them no
+      // pixel that stays as it is when the title goes: no line.
+      QRect glyphs;
+      for (int y = 0; y < titled.height(); ++y)
+        for (int x = 0; x < titled.width(); ++x)
+          if (!is_background(titled, x, y) && is_background(untitled, x, y))
+            glyphs |= QRect(x, y, 1, 1);
+      QVERIFY2(!glyphs.isEmpty(), qPrintable(frame->objectName()));
+      const QRect around = glyphs.adjusted(-dpr, -dpr, dpr, dpr) & titled.rect();
+      for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+          QVERIFY2(is_background(titled, x, y) || titled.pixel(x, y) != untitled.pixel(x, y),
+                   qPrintable(QString("%1's title touches a line at %2,%3")
+                                  .arg(frame->objectName())
+                                  .arg(x)
+                                  .arg(y)));
+    }
+  }
+
+  // Run once per scale factor (see CMakeLists.txt).
+  void captionsFit() {
+    for (QLabel* l : w_->findChildren<QLabel*>()) {
+      const QFontMetrics fm(l->font());
+      QVERIFY2(fm.horizontalAdvance(l->text()) <= l->width(), qPrintable(l->objectName()));
+      QVERIFY2(fm.height() <= l->height(), qPrintable(l->objectName()));
+    }
+    for (QPushButton* b : w_->findChildren<QPushButton*>()) {
+      const QFontMetrics fm(b->font());
+      QVERIFY2(fm.horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->objectName()));
+    }
+    for (QGroupBox* g : w_->findChildren<QGroupBox*>())
+      QVERIFY(QFontMetrics(g->font()).horizontalAdvance(g->title()) < g->width());
+  }
+  void resultTextsFit() {
+    for (const char* r : kResults) {
+      QLabel* l = label(r);
+      for (const char* text : {"Almost 1.0000", "8589934591.0000", "Very Small", "> 10^10"})
+        QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(text) <= l->width(), text);
+    }
+    QCOMPARE(QFontInfo(w_->font()).bold(), true);
+  }
+};
+
+QTEST_MAIN(WindowLookTest)
+#include "window_look_test.moc"
