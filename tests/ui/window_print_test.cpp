@@ -152,8 +152,10 @@ class WindowPrintTest : public QObject {
   }
 
   // The first function run: nothing of the printer has been asked for yet.
+  // Only in a process of its own (window_print_libcups_test): any print
+  // before it, by another test function, has loaded libcups already.
   void libcupsLoadsWithTheFirstPrint() {
-    if (!qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("the CUPS run prints first");
+    if (qEnvironmentVariableIsEmpty("KARVOLT_FRESH_PROCESS")) QSKIP("needs a process of its own");
     QVERIFY2(!LibcupsInMaps(), "libcups is loaded before anything was printed");
     QCOMPARE(print(), kFailure);  // no printer here
     QVERIFY(LibcupsInMaps());
