@@ -6,6 +6,7 @@
 
 #include "input/form_commands.h"
 #include "input/results.h"
+#include "tests/support/test_race.h"
 
 namespace karvolt {
 namespace {
@@ -23,10 +24,8 @@ TEST(FormCommands, TestThenResetThenEnterShowsTheLevelRace) {
   PlainForm form;
   RaceState race;
   TestRace(form, race, kNoMessage);
-  EXPECT_EQ(form.field(Field::TN1), "Braves");
-  EXPECT_EQ(form.field(Field::Date), "1993-09-27");
-  EXPECT_EQ(form.result(Result::P), "0.7880");
-  EXPECT_EQ(form.result(Result::MNW2), "9");
+  EXPECT_EQ(form.fields, test_support::kTestRaceFields);
+  EXPECT_EQ(form.results, test_support::kTestRaceResults);
 
   ResetForm(form, "12/22/26");
   for (Field f : {Field::GL1, Field::GL2, Field::GE, Field::GA, Field::TN1, Field::TN2})

@@ -29,8 +29,8 @@ using karvolt::test_support::Run;
 
 namespace {
 
-using karvolt::fixture::Info;
-using karvolt::fixture::TestRaceForm;
+using karvolt::test_support::Info;
+using karvolt::test_support::TestRaceForm;
 
 // One print command on a fresh job from `settings`; the messages it showed.
 std::vector<std::string> PrintOn(const QPrinter& settings, const QFont& face = QFont()) {

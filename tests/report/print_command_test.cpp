@@ -13,8 +13,8 @@
 namespace karvolt {
 namespace {
 
-using karvolt::fixture::Info;
-using karvolt::fixture::TestRaceForm;
+using karvolt::test_support::Info;
+using karvolt::test_support::TestRaceForm;
 
 // Records the printer calls; may be told to fail at one of them, once.
 class RecordingPrinter : public ReportPrinter {

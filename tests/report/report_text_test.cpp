@@ -11,7 +11,8 @@
 namespace karvolt {
 namespace {
 
-using karvolt::fixture::Info;
+using karvolt::test_support::Info;
+using karvolt::test_support::TestRaceForm;
 
 RaceState Named(const std::string& tn1, const std::string& tn2) {
   RaceState race;
@@ -34,13 +35,10 @@ std::vector<std::string> Lines(const std::string& text) {
 using Fields = std::array<std::string, kFieldCount>;    // GL1, GL2, GE, GA, TN1, TN2, Date
 using Results = std::array<std::string, kResultCount>;  // P, Q, 1/Q, P/Q, MNT1, MNW1, MNT2, MNW2
 
-const Fields kTestRace{"6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
-const Results kTestResults{"0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
+const Fields kTestRace = test_support::kTestRaceFields;
 
 TEST(ReportText, TestRace) {
-  PlainForm form;
-  form.fields = kTestRace;
-  form.results = kTestResults;
+  const PlainForm form = TestRaceForm();
   EXPECT_EQ(ReportText(form, Named("Braves", "Giants"), Info()),
             "        Title\n"
             "        Version\n"

@@ -25,11 +25,11 @@ class WindowCommandsTest : public WindowTest {
   void menusButtonsAndKeysRunTheCommands() {
     for (int round = 0; round < 2; ++round) {
       action("Test")->trigger();
-      QCOMPARE(results(), QString("0.7880|0.2120|4.7175|3.7175|5|6|8|9"));
+      QCOMPARE(results(), TestRaceResults());
     }
     QStringList texts;
     for (const char* f : kFields) texts << edit(f)->text();
-    QCOMPARE(texts.join('|'), QString("6|7|0|1.5|Braves|Giants|1993-09-27"));
+    QCOMPARE(texts.join('|'), TestRaceFields());
     QCOMPARE(race_->TN1, std::string("Braves"));
     QTest::mouseClick(button("CmReset"), Qt::LeftButton);
     texts.clear();
@@ -71,7 +71,7 @@ class WindowCommandsTest : public WindowTest {
     enter("txtGL1");
     QCOMPARE(closer.closed(), 1);
     QCOMPARE(text, QString("\"Overflow\"\n\nInput numbers are too large!"));
-    QCOMPARE(during, QString("0.7880|0.2120|4.7175|3.7175|5|6|8|9"));
+    QCOMPARE(during, TestRaceResults());
     QCOMPARE(results(), QString("|||||||"));
   }
 };

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "model/race_state.h"
+#include "tests/support/test_race.h"
 #include "ui/form1.h"
 
 namespace karvolt::test_support {
@@ -28,6 +29,10 @@ inline const char* const kResults[] = {"LabelP",    "LabelQ",    "Label1oQ",  "L
 inline QString Today() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
+
+// The Test race's seven field texts and eight results, joined by "|".
+inline QString TestRaceFields() { return QString::fromStdString(Joined(kTestRaceFields)); }
+inline QString TestRaceResults() { return QString::fromStdString(Joined(kTestRaceResults)); }
 
 // The colour of a label's or box's text, as it draws it.
 inline QColor TextColour(const QWidget* w) { return w->palette().color(w->foregroundRole()); }

@@ -67,7 +67,7 @@ class Form1KeysTest : public WindowTest {
     QSignalSpy check(button("CheckInput"), &QPushButton::clicked);
     QSignalSpy reset(button("CmReset"), &QPushButton::clicked);
     QTest::keyClick(e, Qt::Key_Return);
-    QCOMPARE(results(), QString("0.7880|0.2120|4.7175|3.7175|5|6|8|9"));
+    QCOMPARE(results(), TestRaceResults());
     QCOMPARE(reached.count(), 1);  // the key still reaches the box
     QCOMPARE(update.count() + check.count() + reset.count(), 0);
     QCOMPARE(QApplication::focusWidget(), e);
@@ -272,7 +272,7 @@ class Form1KeysTest : public WindowTest {
     QTest::addColumn<QString>("results");
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("gl1");
-    const QString shown = "0.7880|0.2120|4.7175|3.7175|5|6|8|9";
+    const QString shown = TestRaceResults();
     const struct {
       const char* name;
       int key;
