@@ -189,11 +189,17 @@ void Form1::SetMark(Mark m, const std::string& caption) {
 }
 
 void Form1::SetColor(Tinted t, Rgb color) {
-  // Text boxes and labels alike draw their text in the Text role.
-  QWidget* w = controls_.tinted[static_cast<int>(t)];
-  QPalette palette = w->palette();
-  palette.setColor(QPalette::Text, QColor(color.r, color.g, color.b));
-  w->setPalette(palette);
+  const int i = static_cast<int>(t);
+  const QColor colour(color.r, color.g, color.b);
+  // Setting a palette resolves and compares every role and restyles the
+  // control: only on a change, which most updates do not make.
+  if (colour == shown_[i]) return;
+  shown_[i] = colour;
+  // Text boxes and labels alike draw their text in the Text role; every
+  // other role stays the scheme's.
+  QPalette own;
+  own.setColor(QPalette::Text, colour);
+  controls_.tinted[i]->setPalette(own);
 }
 
 std::string Form1::ResultText(Result r) const {

@@ -5,7 +5,9 @@
 // Every event handler here only starts one named operation.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
+#include <array>
 
 #include "input/race_form.h"
 #include "model/message.h"
@@ -66,6 +68,9 @@ class Form1 : public QMainWindow, public RaceForm {
   // took it: its LostFocus runs when the focus lands on another control.
   int focus_away_from_ = -1;
   PrinterSettings printer_;
+  // The text colour each tinted control is drawn in; none until the checks
+  // first set one.
+  std::array<QColor, kTintedCount> shown_{};
 };
 
 }  // namespace karvolt
