@@ -26,10 +26,10 @@
 #include "print/print_setup.h"
 #include "print/qt_report_printer.h"
 #include "report/print_command.h"
-#include "ui/length_limit.h"
 #include "ui/message_box.h"
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
+#include "ui/text_box.h"
 #include "ui/twips.h"
 
 #include "ui/icons/karvolt.xpm"

@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window on light and dark colour schemes: the check colours follow a
-// scheme that changes while the window is open.
+// The window on light and dark colour schemes: every text reads against its
+// background (4.5:1) and every text box's edge shows (3:1), measured on a
+// grab of the window; the check colours follow a scheme that changes while
+// the window is open.
+//
+// readableInThisScheme runs once per scheme, each in a process of its own
+// started with that scheme's platform theme (see CMakeLists.txt); the
+// scheme's name is in KARVOLT_SCHEME.
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QtTest>
 #include <map>
@@ -61,6 +70,24 @@ class Shot {
   QImage image_;
 };
 
+// Where a widget draws its text: a label its whole rectangle, a text box or
+// button inside its frame, a frame its title.
+QRect TextArea(const QWidget* w) {
+  if (auto* frame = qobject_cast<const QGroupBox*>(w)) {
+    const QFontMetrics fm(frame->font());
+    return QRect(6, 0, fm.horizontalAdvance(frame->title()) + 4, fm.height());
+  }
+  if (qobject_cast<const QLabel*>(w)) return w->rect();
+  return w->rect().adjusted(3, 3, -3, -3);
+}
+
+bool ShowsText(const QWidget* w) {
+  if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty();
+  if (auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->text().isEmpty();
+  if (auto* frame = qobject_cast<const QGroupBox*>(w)) return !frame->title().isEmpty();
+  return qobject_cast<const QPushButton*>(w) != nullptr;
+}
+
 }  // namespace
 
 class ColourSchemeTest : public WindowTest {
@@ -86,9 +113,64 @@ class ColourSchemeTest : public WindowTest {
     }
   }
 
+  // Every text shown and every text box of the window, on a grab.
+  void checkReadable(const QString& where) {
+    Shot shot(w_.get());
+    int texts = 0;
+    for (QWidget* w : w_->centralWidget()->findChildren<QWidget*>()) {
+      if (!ShowsText(w)) continue;
+      ++texts;
+      const Shot::Ink ink = shot.InkIn(w, TextArea(w));
+      QVERIFY2(ink.contrast >= karvolt::kTextContrast,
+               qPrintable(QString("%1: %2 %3 on %4 is %5:1")
+                              .arg(where, w->objectName(), ink.ink.name(), ink.background.name())
+                              .arg(ink.contrast, 0, 'f', 2)));
+    }
+    QVERIFY(texts >= 21);  // the captions, titles, buttons and date at least
+    for (QLineEdit* box : w_->centralWidget()->findChildren<QLineEdit*>()) {
+      // Each side's middle pixel against the window's pixel just outside.
+      const QRect r = box->rect();
+      const QPoint c = r.center();
+      const std::pair<QPoint, QPoint> sides[] = {{{c.x(), r.top()}, {c.x(), r.top() - 1}},
+                                                 {{c.x(), r.bottom()}, {c.x(), r.bottom() + 1}},
+                                                 {{r.left(), c.y()}, {r.left() - 1, c.y()}},
+                                                 {{r.right(), c.y()}, {r.right() + 1, c.y()}}};
+      for (const auto& [inside, outside] : sides) {
+        const QColor edge = shot.At(box, inside), around = shot.At(box, outside);
+        const double contrast = Contrast(edge, around);
+        QVERIFY2(contrast >= karvolt::kEdgeContrast,
+                 qPrintable(QString("%1: the edge of %2%3 is %4 on %5, %6:1")
+                                .arg(where, box->objectName(), box->hasFocus() ? " (focused)" : "",
+                                     edge.name(), around.name())
+                                .arg(contrast, 0, 'f', 2)));
+      }
+    }
+  }
+
  private slots:
   void init() { Start(); }
   void cleanup() { Stop(); }
+
+  void readableInThisScheme_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("at start") << "";
+    QTest::newRow("after Test") << "test";
+    QTest::newRow("games each other in error") << "ge";
+    QTest::newRow("games ahead in error") << "ga";
+    QTest::newRow("in error, then Test") << "ge|test";
+  }
+  void readableInThisScheme() {
+    QFETCH(QString, steps);
+    const QString scheme = qEnvironmentVariable("KARVOLT_SCHEME", "the platform's own");
+    // A theme that failed to load would leave the light default in place.
+    const double base = karvolt::RelativeLuminance(ToRgb(w_->palette().color(QPalette::Base)));
+    if (scheme.contains("dark")) QVERIFY2(base < 0.1, qPrintable(scheme + " is not dark"));
+    run(steps);
+    checkReadable(scheme + ", " + QTest::currentDataTag());
+    // Also with the focus in the box that the check has marked.
+    edit(steps.contains("ga") ? "txtGA" : "txtGE")->setFocus(Qt::TabFocusReason);
+    checkReadable(scheme + ", " + QTest::currentDataTag() + ", focus moved");
+  }
 
   // The scheme changes while the window is open, in the states the checks
   // leave: the two check colours are chosen again for the new background,

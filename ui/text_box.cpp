@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/text_box.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include "input/contrast.h"
+#include "ui/rgb_colour.h"
+
+namespace karvolt {
+
+void TextBox::TakeEdgeColours() {
+  const QWidget* container = parentWidget() ? parentWidget() : this;
+  const QPalette& scheme = container->palette();
+  const Rgb base = ToRgb(scheme.color(QPalette::Base));
+  edge_ = ToQColor(EdgeBetween(base, ToRgb(scheme.color(QPalette::Text)), kEdgeContrast));
+  focus_edge_ =
+      ToQColor(ReadableHue(ToRgb(scheme.color(QPalette::Highlight)), base, kEdgeContrast));
+  edges_known_ = true;
+}
+
+void TextBox::paintEvent(QPaintEvent* event) {
+  // The style draws the box; its own outline can be nearly the colour of
+  // the background around it (1.04:1 on a dark GTK scheme), so the outer
+  // ring of pixels is drawn over in a colour that stands out.
+  LimitedLineEdit::paintEvent(event);
+  if (!edges_known_) TakeEdgeColours();
+  QPainter painter(this);
+  painter.setPen(hasFocus() ? focus_edge_ : edge_);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TextBox::changeEvent(QEvent* event) {
+  // The scheme changed, or the box's own text colour: read it again.
+  if (event->type() == QEvent::PaletteChange) edges_known_ = false;
+  LimitedLineEdit::changeEvent(event);
+}
+
+}  // namespace karvolt
