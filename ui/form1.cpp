@@ -189,6 +189,8 @@ void Form1::SetFieldText(Field f, const std::string& text) {
 
 void Form1::SetMark(Mark m, const std::string& caption) {
   ShowLabelText(*controls_.marks[static_cast<int>(m)], QString::fromStdString(caption));
+  // While the mark stands, a screen reader hears that its field is in error.
+  controls_.marked[static_cast<int>(m)]->SetInError(!caption.empty());
 }
 
 void Form1::TakeSchemeColours() {

@@ -5,9 +5,19 @@
 #include <QPainter>
 
 #include "input/contrast.h"
+#include "input/race_form.h"
 #include "ui/rgb_colour.h"
 
 namespace karvolt {
+
+void TextBox::SetInError(bool in_error) {
+  // Qt 6.4's accessibility has no invalid-entry state (its AT-SPI bridge
+  // never reports STATE_INVALID_ENTRY), so the error goes into the
+  // description, which screen readers read after the name and the text.
+  if (in_error == in_error_) return;
+  in_error_ = in_error;
+  setAccessibleDescription(in_error ? QString(kErrorMark) : QString());
+}
 
 void TextBox::TakeEdgeColours() {
   const QWidget* container = parentWidget() ? parentWidget() : this;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's text box: a single-line box with a maximum typed length
-// (LimitedLineEdit) whose edge shows on every colour scheme.
+// (LimitedLineEdit) whose edge shows on every colour scheme, and which tells
+// a screen reader when its entry is marked in error.
 #pragma once
 
 #include <QColor>
@@ -19,6 +20,12 @@ class TextBox : public LimitedLineEdit {
  public:
   using LimitedLineEdit::LimitedLineEdit;
 
+  // While the box's error mark stands, its accessible description is the
+  // mark's text, kErrorMark ("ERROR -->"), read with the box when it takes
+  // the focus; without the mark it has none. A change is announced (Qt
+  // sends a description-change event).
+  void SetInError(bool in_error);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -26,6 +33,7 @@ class TextBox : public LimitedLineEdit {
  private:
   void TakeEdgeColours();
 
+  bool in_error_ = false;
   bool edges_known_ = false;
   QColor edge_, focus_edge_;
 };

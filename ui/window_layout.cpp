@@ -266,6 +266,7 @@ WindowControls BuildWindowControls(QMainWindow& window) {
   // A mark reads as what it shows, described by the caption of its field;
   // a result by the caption beside it.
   for (int i = 0; i < kMarkCount; ++i) {
+    controls.marked[i] = controls.fields[marked_fields[i]];
     controls.marks[i]->setAccessibleDescription(field_captions[marked_fields[i]]->text());
     ShowLabelText(*controls.marks[i], QString());
   }

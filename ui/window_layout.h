@@ -26,6 +26,7 @@ inline constexpr int kButtonCount = 3;
 struct WindowControls {
   std::array<TextBox*, kFieldCount> fields{};
   std::array<QLabel*, kMarkCount> marks{};
+  std::array<TextBox*, kMarkCount> marked{};  // the field each mark stands for
   std::array<QWidget*, kTintedCount> tinted{};
   std::array<QLabel*, kResultCount> results{};
   std::array<QPushButton*, kButtonCount> buttons{};
