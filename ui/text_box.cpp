@@ -35,9 +35,15 @@ void TextBox::paintEvent(QPaintEvent* event) {
   // ring of pixels is drawn over in a colour that stands out.
   LimitedLineEdit::paintEvent(event);
   if (!edges_known_) TakeEdgeColours();
+  // Four filled strips rather than a pen's outline, so that at a
+  // fractional scale each side still covers a whole device pixel.
   QPainter painter(this);
-  painter.setPen(hasFocus() ? focus_edge_ : edge_);
-  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  const QColor edge = hasFocus() ? focus_edge_ : edge_;
+  const int w = width(), h = height();
+  painter.fillRect(QRect(0, 0, w, 1), edge);
+  painter.fillRect(QRect(0, h - 1, w, 1), edge);
+  painter.fillRect(QRect(0, 0, 1, h), edge);
+  painter.fillRect(QRect(w - 1, 0, 1, h), edge);
 }
 
 void TextBox::changeEvent(QEvent* event) {
