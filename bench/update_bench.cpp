@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// UpdateOutput on a plain form, and one print of the report to a PDF file
-// through the window's own print command.
+// UpdateOutput on a plain form and on the window, and one print of the
+// report to a PDF file through the window's own print command.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -37,6 +37,20 @@ BENCHMARK(BM_UpdateOutput)
     ->Args({511, 511, 0, 0})
     ->Args({700, 700, 378, 0})
     ->Args({1022, 1022, 1022, 0});
+
+// One update through the window, as Enter in a field runs it: the widgets'
+// texts, marks and colours, on the shown window (the repaints it asks for
+// are left to an event loop, which does not run here).
+void BM_WindowUpdateOutput(benchmark::State& state) {
+  karvolt::RaceState race;
+  karvolt::Form1 window(race);
+  window.show();
+  window.findChild<QAction*>("Test")->trigger();
+  for (auto _ : state) window.UpdateOutputCommand();
+  state.SetLabel("Test race");
+}
+
+BENCHMARK(BM_WindowUpdateOutput);
 
 void BM_PrintToPdf(benchmark::State& state) {
   QTemporaryDir dir;

@@ -24,10 +24,13 @@ run_packages=(
 # which runs a private cupsd of its own; clang 14 for the fuzzer and
 # clang-format 14 for the format check; dpkg-dev and file
 # (CPack reads the program's shared libraries with them), appstream and
-# desktop-file-utils for the package test.
+# desktop-file-utils for the package test; Qt's gtk3 platform theme (GTK's
+# Adwaita, Adwaita dark and HighContrast) and qt6ct (Fusion with a dark
+# palette) for the colour scheme tests, which start the window under each.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
+  qt6-gtk-platformtheme qt6ct
   imagemagick poppler-utils
   cups cups-client printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev clang-format-14

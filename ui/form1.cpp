@@ -20,14 +20,16 @@
 #include <utility>
 
 #include "input/checks.h"
+#include "input/contrast.h"
 #include "input/form_commands.h"
 #include "input/results.h"
 #include "print/print_setup.h"
 #include "print/qt_report_printer.h"
 #include "report/print_command.h"
-#include "ui/length_limit.h"
 #include "ui/message_box.h"
+#include "ui/rgb_colour.h"
 #include "ui/startup.h"
+#include "ui/text_box.h"
 #include "ui/twips.h"
 
 #include "ui/icons/karvolt.xpm"
@@ -73,6 +75,7 @@ Form1::Form1(RaceState& race, QWidget* parent)
   // Compiled in as XPM: read by Qt itself, without loading image plugins.
   setWindowIcon(QIcon(QPixmap(karvolt_xpm)));
   setFont(WindowFont());
+  TakeSchemeColours();
   BuildMenus();
   controls_ = BuildWindowControls(*this);
   for (QWidget* field : controls_.fields) field->installEventFilter(this);
@@ -186,14 +189,53 @@ void Form1::SetFieldText(Field f, const std::string& text) {
 
 void Form1::SetMark(Mark m, const std::string& caption) {
   ShowLabelText(*controls_.marks[static_cast<int>(m)], QString::fromStdString(caption));
+  // While the mark stands, a screen reader hears that its field is in error.
+  controls_.marked[static_cast<int>(m)]->SetInError(!caption.empty());
 }
 
+void Form1::TakeSchemeColours() {
+  // Every control draws on the palette's Base (see BuildWindowControls).
+  const QPalette& scheme = palette();
+  scheme_base_ = ToRgb(scheme.color(QPalette::Base));
+  scheme_text_ = ToRgb(scheme.color(QPalette::Text));
+  normal_shown_ = ReadableCheckColour(kNormalBlack, scheme_base_, scheme_text_);
+  error_shown_ = ReadableCheckColour(kErrorRed, scheme_base_, scheme_text_);
+}
+
+// The checks ask for black or red; the control shows that colour where it
+// reads on the scheme's background, and a readable one of its kind where it
+// would not (ReadableCheckColour).
 void Form1::SetColor(Tinted t, Rgb color) {
-  // Text boxes and labels alike draw their text in the Text role.
-  QWidget* w = controls_.tinted[static_cast<int>(t)];
-  QPalette palette = w->palette();
-  palette.setColor(QPalette::Text, QColor(color.r, color.g, color.b));
-  w->setPalette(palette);
+  asked_[static_cast<int>(t)] = color;
+  ShowColour(t);
+}
+
+void Form1::ShowColour(Tinted t) {
+  const int i = static_cast<int>(t);
+  if (!asked_[i]) return;
+  const Rgb asked = *asked_[i];
+  const Rgb shown = asked == kNormalBlack ? normal_shown_
+                    : asked == kErrorRed  ? error_shown_
+                                          : ReadableCheckColour(asked, scheme_base_, scheme_text_);
+  const QColor colour = ToQColor(shown);
+  // Setting a palette restyles and repaints the control: only on a change.
+  if (colour == shown_[i]) return;
+  shown_[i] = colour;
+  // Text boxes and labels alike draw their text in the Text role; every
+  // other role stays the scheme's.
+  QPalette own;
+  own.setColor(QPalette::Text, colour);
+  controls_.tinted[i]->setPalette(own);
+}
+
+void Form1::changeEvent(QEvent* event) {
+  // A new scheme: the check colours are chosen again for its background, in
+  // the state the checks left them.
+  if (event->type() == QEvent::PaletteChange) {
+    TakeSchemeColours();
+    for (int i = 0; i < kTintedCount; ++i) ShowColour(static_cast<Tinted>(i));
+  }
+  QMainWindow::changeEvent(event);
 }
 
 std::string Form1::ResultText(Result r) const {

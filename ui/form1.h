@@ -5,7 +5,10 @@
 // Every event handler here only starts one named operation.
 #pragma once
 
+#include <QColor>
 #include <QMainWindow>
+#include <array>
+#include <optional>
 
 #include "input/race_form.h"
 #include "model/message.h"
@@ -52,11 +55,14 @@ class Form1 : public QMainWindow, public RaceForm {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildMenus();
   void Load();
   void LostFocus(Field f);
+  void TakeSchemeColours();
+  void ShowColour(Tinted t);
 
   RaceState& race_;
   ProgramInfo info_;
@@ -66,6 +72,13 @@ class Form1 : public QMainWindow, public RaceForm {
   // took it: its LostFocus runs when the focus lands on another control.
   int focus_away_from_ = -1;
   PrinterSettings printer_;
+  // The check colours as drawn on the scheme's background (see SetColor),
+  // read from the palette at start and again on each change of it.
+  Rgb scheme_base_, scheme_text_, normal_shown_, error_shown_;
+  // What the checks last asked each tinted control for (none yet: its
+  // design colour), and the colour it is drawn in.
+  std::array<std::optional<Rgb>, kTintedCount> asked_{};
+  std::array<QColor, kTintedCount> shown_{};
 };
 
 }  // namespace karvolt

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "ui/length_limit.h"
+#include "ui/text_box.h"
 #include "ui/twips.h"
 
 namespace karvolt {
@@ -224,7 +224,7 @@ WindowControls BuildWindowControls(QMainWindow& window) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setForegroundRole(QPalette::Text);
         break;
-      case Kind::Text: w = new LimitedLineEdit(c.max_length, parent); break;
+      case Kind::Text: w = new TextBox(c.max_length, parent); break;
       case Kind::Button: {
         auto* button = new QPushButton(c.caption, parent);
         button->setAutoDefault(false);
@@ -239,7 +239,7 @@ WindowControls BuildWindowControls(QMainWindow& window) {
     const Role& r = c.role;
     switch (r.what) {
       case Role::What::Nothing: break;
-      case Role::What::Field: controls.fields[r.index] = static_cast<LimitedLineEdit*>(w); break;
+      case Role::What::Field: controls.fields[r.index] = static_cast<TextBox*>(w); break;
       case Role::What::FieldCaption: field_captions[r.index] = label; break;
       case Role::What::Mark:
         controls.marks[r.index] = label;
@@ -266,6 +266,7 @@ WindowControls BuildWindowControls(QMainWindow& window) {
   // A mark reads as what it shows, described by the caption of its field;
   // a result by the caption beside it.
   for (int i = 0; i < kMarkCount; ++i) {
+    controls.marked[i] = controls.fields[marked_fields[i]];
     controls.marks[i]->setAccessibleDescription(field_captions[marked_fields[i]]->text());
     ShowLabelText(*controls.marks[i], QString());
   }

@@ -16,7 +16,7 @@ class QWidget;
 
 namespace karvolt {
 
-class LimitedLineEdit;
+class TextBox;
 
 // The three buttons, in the order of the tab ring.
 enum class Button { CheckInput, UpdateOutput, Reset };
@@ -24,8 +24,9 @@ inline constexpr int kButtonCount = 3;
 
 // The window's controls by what they are; every entry is set.
 struct WindowControls {
-  std::array<LimitedLineEdit*, kFieldCount> fields{};
+  std::array<TextBox*, kFieldCount> fields{};
   std::array<QLabel*, kMarkCount> marks{};
+  std::array<TextBox*, kMarkCount> marked{};  // the field each mark stands for
   std::array<QWidget*, kTintedCount> tinted{};
   std::array<QLabel*, kResultCount> results{};
   std::array<QPushButton*, kButtonCount> buttons{};

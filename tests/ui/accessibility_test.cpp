@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QtTest>
+#include <functional>
 #include <utility>
 
 #include "tests/support/modal.h"
@@ -12,6 +14,16 @@
 
 using namespace karvolt::test_support;
 using karvolt::RaceState;
+
+namespace {
+
+// The objects whose accessible description changed, as Qt announces them.
+QList<QObject*> description_changes;
+void RecordDescriptionChange(QAccessibleEvent* event) {
+  if (event->type() == QAccessible::DescriptionChanged) description_changes << event->object();
+}
+
+}  // namespace
 
 class AccessibilityTest : public WindowTest {
   Q_OBJECT
@@ -98,6 +110,82 @@ class AccessibilityTest : public WindowTest {
     QVERIFY(a);
     QCOMPARE(a->text(QAccessible::Name), name);
     QCOMPARE(a->text(QAccessible::Description), description);
+  }
+
+  // A field whose mark stands is described by the mark's text, so that a
+  // screen reader user who tabs to it hears it is in error; each change is
+  // announced once, and the description goes with the mark. In sequence:
+  // the steps a user takes, and what the two fields are described as after
+  // each, with the fields whose description change was announced.
+  void fieldInErrorForAScreenReader() {
+    // Qt announces accessibility events only while a bridge listens: on a
+    // real X server with an accessibility bus (see CMakeLists.txt), not on
+    // the offscreen platform, where only the descriptions are checked.
+    const bool announcing = QGuiApplication::platformName() == "xcb";
+    if (announcing) QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 5000);
+    const QAccessible::UpdateHandler before =
+        QAccessible::installUpdateHandler(RecordDescriptionChange);
+    auto restore = qScopeGuard([before] { QAccessible::installUpdateHandler(before); });
+    QLineEdit* ge = edit("txtGE");
+    QLineEdit* ga = edit("txtGA");
+    auto check = [&](const QStringList& values) {
+      const char* const fields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA"};
+      for (int i = 0; i < 4; ++i) edit(fields[i])->setText(values[i]);
+      QTest::mouseClick(button("CheckInput"), Qt::LeftButton);
+    };
+    auto described = [&](QLineEdit* field) {
+      return QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+    };
+    const struct {
+      const char* step;
+      std::function<void()> act;
+      QString ge, ga;
+      QList<QObject*> announced;
+    } steps[] = {
+        {"at start", [] {}, "", "", {}},
+        {"games each other above games left",
+         [&] {
+           check({"3", "5", "4", "0"});
+         },
+         "ERROR -->",
+         "",
+         {ge}},
+        {"the same check again",
+         [&] {
+           check({"3", "5", "4", "0"});
+         },
+         "ERROR -->",
+         "",
+         {}},
+        {"games ahead of the wrong parity too",
+         [&] {
+           check({"3", "5", "4", "1.5"});
+         },
+         "ERROR -->",
+         "ERROR -->",
+         {ga}},
+        {"games each other mended",
+         [&] {
+           check({"3", "5", "2", "1.5"});
+         },
+         "",
+         "ERROR -->",
+         {ge}},
+        {"Reset leaves the mark",
+         [&] { QTest::mouseClick(button("CmReset"), Qt::LeftButton); },
+         "",
+         "ERROR -->",
+         {}},
+        {"Test clears it", [&] { action("Test")->trigger(); }, "", "", {ga}},
+    };
+    for (const auto& s : steps) {
+      description_changes.clear();
+      s.act();
+      QVERIFY2(described(ge) == s.ge && described(ga) == s.ga, s.step);
+      QCOMPARE(label("LabelGEEr")->text(), s.ge);  // the description goes with the mark
+      QCOMPARE(label("LabelGAEr")->text(), s.ga);
+      if (announcing) QVERIFY2(description_changes == s.announced, s.step);
+    }
   }
 
   void accessibleNames() {

@@ -9,6 +9,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 karvolt = sys.argv[1]
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
@@ -66,6 +67,33 @@ def wait_for(what, read, want, timeout=10):
     check(what, got, want)
 
 
+def described(app, name):
+    """Accessible description of the text box with this name."""
+    return next((n.description for n in walk(app)
+                 if n.getRole() == pyatspi.ROLE_TEXT and n.name == name), None)
+
+
+announced = []
+
+
+def on_description_change(event):
+    if event.source is not None and event.source.getRole() == pyatspi.ROLE_TEXT:
+        announced.append((event.source.name, event.source.description))
+
+
+def take_announcements(timeout=5):
+    """The description changes of text boxes delivered within the time."""
+    context = GLib.MainContext.default()
+    deadline = time.time() + timeout
+    while not announced and time.time() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
+    taken = list(announced)
+    announced.clear()
+    return taken
+
+
 def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "50", *names], check=True)
 
@@ -81,6 +109,8 @@ def click_field(app, name):
                     str(box.y + box.height // 2), "click", "1"], check=True)
 
 
+pyatspi.Registry.registerEventListener(on_description_change,
+                                       "object:property-change:accessible-description")
 try:
     window = subprocess.run(
         ["xdotool", "search", "--sync", "--name", "Baseball Probability"],
@@ -146,6 +176,17 @@ try:
         keys("Return")
         wait_for("games-each-other mark on error", lambda: labels(app).get(GE), "ERROR -->")
         check("P emptied by the error", labels(app).get(P), "empty")
+        # The field in error says so when it is reached, and the change is
+        # announced; mended, it no longer does.
+        check("games each other described in error", described(app, GE), "ERROR -->")
+        check("error announced", take_announcements(), [(GE, "ERROR -->")])
+        check("games ahead not described in error", described(app, GA), "")
+        keys("ctrl+a")
+        type_text("2")
+        keys("Return")
+        wait_for("games-each-other mark mended", lambda: labels(app).get(GE), "empty")
+        check("games each other no longer in error", described(app, GE), "")
+        check("mending announced", take_announcements(), [(GE, "")])
 
     # Ended as a user ends it, File > Exit, so that the program runs its own
     # shutdown (and, in a sanitizer build, the leak check at exit).

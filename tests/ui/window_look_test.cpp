@@ -109,13 +109,22 @@ class WindowLookTest : public WindowTest {
   // A screenshot of the window: the client area, a frame's inside and a text
   // box share one background, the palette's Base, and the labels draw in its
   // Text, whatever the scheme; buttons keep their own colours.
+  //
+  // The checks' colours: red RGB(128, 0, 0) on error and black (not the
+  // scheme's text colour) without, where they reach 4.5:1 on the
+  // background; on a dark scheme, where neither does, a red of the same hue
+  // lightened just until it does, and the scheme's text colour.
   void windowColours_data() {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("the style's palette") << false;
-    QTest::newRow("a dark scheme") << true;
+    QTest::addColumn<QColor>("error");
+    QTest::addColumn<QColor>("normal");
+    QTest::newRow("the style's palette") << false << QColor(128, 0, 0) << QColor(0, 0, 0);
+    QTest::newRow("a dark scheme") << true << QColor(255, 54, 54) << QColor(230, 230, 200);
   }
   void windowColours() {
     QFETCH(bool, dark);
+    QFETCH(QColor, error);
+    QFETCH(QColor, normal);
     const QPalette before = QApplication::palette();
     auto restore = qScopeGuard([&] {
       QApplication::setPalette(before);
@@ -153,20 +162,18 @@ class WindowLookTest : public WindowTest {
       QCOMPARE(FarthestPixel(shot, top, label(name), base), text);
     }
 
-    // The checks' fixed colours stay: red on error, black (not the scheme's
-    // text colour) without.
     type("txtGL1", "3");
     type("txtGL2", "5");
     type("txtGE", "4");
     QTest::mouseClick(check, Qt::LeftButton);
     shot = w_->grab().toImage();
-    QCOMPARE(FarthestPixel(shot, top, label("LabelGE"), base), QColor(128, 0, 0));
-    QCOMPARE(FarthestPixel(shot, top, edit("txtGE"), base), QColor(128, 0, 0));
+    QCOMPARE(FarthestPixel(shot, top, label("LabelGE"), base), error);
+    QCOMPARE(FarthestPixel(shot, top, edit("txtGE"), base), error);
     QCOMPARE(FarthestPixel(shot, top, label("LabelGEEr"), base), text);
     type("txtGE", "2");
     QTest::mouseClick(check, Qt::LeftButton);
-    QCOMPARE(TextColour(label("LabelGE")), QColor(0, 0, 0));
-    QCOMPARE(TextColour(edit("txtGE")), QColor(0, 0, 0));
+    QCOMPARE(TextColour(label("LabelGE")), normal);
+    QCOMPARE(TextColour(edit("txtGE")), normal);
   }
 
   // The About box keeps its lines whole where the screen has room for the

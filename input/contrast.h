@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Contrast between two colours, and the readable versions of the colours
+// the checks ask for.
+//
+// The window draws the checks' fixed colours (black, and red RGB(128, 0, 0))
+// where they read on the scheme's background, and a readable stand-in where
+// they would not: text needs 4.5:1 against its background, a box's edge 3:1
+// (WCAG 2.1: AA for text, non-text contrast).
+#pragma once
+
+#include "input/race_form.h"
+
+namespace karvolt {
+
+inline constexpr double kTextContrast = 4.5;
+inline constexpr double kEdgeContrast = 3.0;
+
+// Relative luminance of an sRGB colour: 0 for black, 1 for white.
+double RelativeLuminance(Rgb c);
+
+// (L1 + 0.05) / (L2 + 0.05) with L1 the lighter: 1 (equal) to 21 (black on
+// white), the same either way round.
+//   black on white -> 21   RGB(128, 0, 0) on white -> 10.9   on #242424 -> 1.42
+double ContrastRatio(Rgb a, Rgb b);
+
+// The colour the window draws for a check's colour `wanted` on `background`:
+// - `wanted` itself where it reaches 4.5:1;
+// - for black (or any grey), the scheme's own text colour `scheme_text`;
+// - for a colour with a hue, the same hue and saturation, lightened (on a
+//   dark background) or darkened (on a light one) just until it reaches
+//   4.5:1, so that a red stays a red.
+//   RGB(128, 0, 0) on white    -> RGB(128, 0, 0)
+//   RGB(128, 0, 0) on #242424  -> RGB(255, 66, 66)
+//   black on #242424           -> scheme_text
+Rgb ReadableCheckColour(Rgb wanted, Rgb background, Rgb scheme_text);
+
+// `wanted` where it reaches `ratio` against `background`; otherwise the
+// nearest colour of its hue and saturation that does, moved in lightness
+// away from the background (as far as white or black where nothing nearer
+// reaches it).
+Rgb ReadableHue(Rgb wanted, Rgb background, double ratio);
+
+// The colour between `background` and `text` nearest to `background` that
+// stands out from it by `ratio`; `text` where even that does not.
+//   white and black, 3:1 -> RGB(148, 148, 148)
+Rgb EdgeBetween(Rgb background, Rgb text, double ratio);
+
+}  // namespace karvolt

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window on light and dark colour schemes: every text reads against its
+// background (4.5:1) and every text box's edge shows (3:1), measured on a
+// grab of the window; the check colours follow a scheme that changes while
+// the window is open.
+//
+// readableInThisScheme runs once per scheme, each in a process of its own
+// started with that scheme's platform theme (see CMakeLists.txt); the
+// scheme's name is in KARVOLT_SCHEME.
+#include <QApplication>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QtTest>
+#include <map>
+
+#include "input/contrast.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/rgb_colour.h"
+
+using namespace karvolt::test_support;
+using karvolt::ContrastRatio;
+using karvolt::ToRgb;
+
+namespace {
+
+double Contrast(QColor a, QColor b) { return ContrastRatio(ToRgb(a), ToRgb(b)); }
+
+// A grab of the whole window, read in the window's own coordinates.
+class Shot {
+ public:
+  explicit Shot(QWidget* top) : top_(top), image_(top->grab().toImage()) {}
+
+  QColor At(const QWidget* w, QPoint p) const {
+    const QPointF at = QPointF(w->mapTo(top_, p)) * image_.devicePixelRatio();
+    return image_.pixelColor(at.toPoint());
+  }
+
+  // The background of `area` of `w` (its most common colour) and the pixel
+  // farthest from it in contrast: the ink of the text drawn there.
+  struct Ink {
+    QColor background, ink;
+    double contrast = 1;
+  };
+  Ink InkIn(const QWidget* w, QRect area) const {
+    const qreal dpr = image_.devicePixelRatio();
+    const QRect r(QPointF(QPointF(w->mapTo(top_, area.topLeft())) * dpr).toPoint(),
+                  area.size() * dpr);
+    std::map<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) ++counts[image_.pixel(x, y)];
+    Ink out;
+    int most = 0;
+    for (const auto& [rgb, n] : counts)
+      if (n > most) most = n, out.background = QColor(rgb);
+    out.ink = out.background;
+    for (const auto& [rgb, n] : counts) {
+      const double c = Contrast(QColor(rgb), out.background);
+      if (c > out.contrast) out.contrast = c, out.ink = QColor(rgb);
+    }
+    return out;
+  }
+
+ private:
+  QWidget* top_;
+  QImage image_;
+};
+
+// Where a widget draws its text: a label its whole rectangle, a text box or
+// button inside its frame, a frame its title.
+QRect TextArea(const QWidget* w) {
+  if (auto* frame = qobject_cast<const QGroupBox*>(w)) {
+    const QFontMetrics fm(frame->font());
+    return QRect(6, 0, fm.horizontalAdvance(frame->title()) + 4, fm.height());
+  }
+  if (qobject_cast<const QLabel*>(w)) return w->rect();
+  return w->rect().adjusted(3, 3, -3, -3);
+}
+
+bool ShowsText(const QWidget* w) {
+  if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty();
+  if (auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->text().isEmpty();
+  if (auto* frame = qobject_cast<const QGroupBox*>(w)) return !frame->title().isEmpty();
+  return qobject_cast<const QPushButton*>(w) != nullptr;
+}
+
+}  // namespace
+
+class ColourSchemeTest : public WindowTest {
+  Q_OBJECT
+
+  // The steps of a row: "test" is Help > Test; "ge" makes txtGE exceed the
+  // games left, "ga" gives a games-ahead value of the wrong parity, each
+  // followed by Check Input; "fix" gives consistent values and checks.
+  void run(const QString& steps) {
+    for (const QString& step : steps.split('|', Qt::SkipEmptyParts)) {
+      if (step == "test") {
+        action("Test")->trigger();
+        continue;
+      }
+      const QStringList values = step == "ge"    ? QStringList{"3", "5", "4", "0"}
+                                 : step == "ga"  ? QStringList{"6", "7", "0", "1"}
+                                 : step == "fix" ? QStringList{"6", "7", "0", "1.5"}
+                                                 : QStringList{};
+      QVERIFY2(!values.isEmpty(), qPrintable("unknown step " + step));
+      const char* const fields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA"};
+      for (int i = 0; i < 4; ++i) type(fields[i], values[i]);
+      QTest::mouseClick(button("CheckInput"), Qt::LeftButton);
+    }
+  }
+
+  // Every text shown and every text box of the window, on a grab.
+  void checkReadable(const QString& where) {
+    Shot shot(w_.get());
+    int texts = 0;
+    for (QWidget* w : w_->centralWidget()->findChildren<QWidget*>()) {
+      if (!ShowsText(w)) continue;
+      ++texts;
+      const Shot::Ink ink = shot.InkIn(w, TextArea(w));
+      QVERIFY2(ink.contrast >= karvolt::kTextContrast,
+               qPrintable(QString("%1: %2 %3 on %4 is %5:1")
+                              .arg(where, w->objectName(), ink.ink.name(), ink.background.name())
+                              .arg(ink.contrast, 0, 'f', 2)));
+    }
+    QVERIFY(texts >= 21);  // the captions, titles, buttons and date at least
+    for (QLineEdit* box : w_->centralWidget()->findChildren<QLineEdit*>()) {
+      // Each side's middle pixel against the window's pixel just outside.
+      const QRect r = box->rect();
+      const QPoint c = r.center();
+      const std::pair<QPoint, QPoint> sides[] = {{{c.x(), r.top()}, {c.x(), r.top() - 1}},
+                                                 {{c.x(), r.bottom()}, {c.x(), r.bottom() + 1}},
+                                                 {{r.left(), c.y()}, {r.left() - 1, c.y()}},
+                                                 {{r.right(), c.y()}, {r.right() + 1, c.y()}}};
+      for (const auto& [inside, outside] : sides) {
+        const QColor edge = shot.At(box, inside), around = shot.At(box, outside);
+        const double contrast = Contrast(edge, around);
+        QVERIFY2(contrast >= karvolt::kEdgeContrast,
+                 qPrintable(QString("%1: the edge of %2%3 is %4 on %5, %6:1")
+                                .arg(where, box->objectName(), box->hasFocus() ? " (focused)" : "",
+                                     edge.name(), around.name())
+                                .arg(contrast, 0, 'f', 2)));
+      }
+    }
+  }
+
+ private slots:
+  void init() { Start(); }
+  void cleanup() { Stop(); }
+
+  void readableInThisScheme_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("at start") << "";
+    QTest::newRow("after Test") << "test";
+    QTest::newRow("games each other in error") << "ge";
+    QTest::newRow("games ahead in error") << "ga";
+    QTest::newRow("in error, then Test") << "ge|test";
+  }
+  void readableInThisScheme() {
+    QFETCH(QString, steps);
+    const QString scheme = qEnvironmentVariable("KARVOLT_SCHEME", "the platform's own");
+    // A theme that failed to load would leave the light default in place.
+    const double base = karvolt::RelativeLuminance(ToRgb(w_->palette().color(QPalette::Base)));
+    if (scheme.contains("dark")) QVERIFY2(base < 0.1, qPrintable(scheme + " is not dark"));
+    run(steps);
+    checkReadable(scheme + ", " + QTest::currentDataTag());
+    // Also with the focus in the box that the check has marked.
+    edit(steps.contains("ga") ? "txtGA" : "txtGE")->setFocus(Qt::TabFocusReason);
+    checkReadable(scheme + ", " + QTest::currentDataTag() + ", focus moved");
+  }
+
+  // The scheme changes while the window is open, in the states the checks
+  // leave: the two check colours are chosen again for the new background,
+  // and nothing else changes. Then the user goes on.
+  void schemeChangesWhileOpen() {
+    const QPalette light = QApplication::palette();
+    auto restore = qScopeGuard([&] {
+      QApplication::setPalette(light);
+      QCoreApplication::processEvents();
+    });
+    QPalette dark = light;
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    const QColor dark_text(0xf0, 0xf0, 0xf0), dark_red(255, 66, 66);
+    const QColor black(0, 0, 0), red(128, 0, 0);
+    auto switch_to = [](const QPalette& p) {
+      QApplication::setPalette(p);
+      QCoreApplication::processEvents();
+    };
+    auto colours = [&] {
+      return QList<QColor>{TextColour(edit("txtGE")), TextColour(label("LabelGE")),
+                           TextColour(edit("txtGA")), TextColour(label("LabelGA"))};
+    };
+    auto texts = [&] {
+      QStringList all;
+      for (const char* f : kFields) all << edit(f)->text();
+      all << label("LabelGEEr")->text() << label("LabelGAEr")->text() << results();
+      return all;
+    };
+
+    // Before any check the four follow the scheme like every other text.
+    switch_to(dark);
+    QCOMPARE(colours(), QList<QColor>(4, dark_text));
+    switch_to(light);
+    QCOMPARE(colours(), QList<QColor>(4, light.color(QPalette::Text)));
+
+    // Games ahead in error, games each other not, with results shown.
+    run("ga");
+    QTest::mouseClick(button("ComUpdateOutput"), Qt::LeftButton);
+    QCOMPARE(colours(), (QList<QColor>{black, black, red, red}));
+    const QStringList shown = texts();
+    QCOMPARE(shown.mid(7, 2), (QStringList{"", "ERROR -->"}));
+    QCOMPARE(label("LabelP")->text(), "0.7880");
+
+    switch_to(dark);
+    QCOMPARE(colours(), (QList<QColor>{dark_text, dark_text, dark_red, dark_red}));
+    QCOMPARE(texts(), shown);
+    QCOMPARE(TextColour(label("LabelGAEr")), dark_text);  // the marks keep the scheme's
+    Shot shot(w_.get());
+    QCOMPARE(shot.InkIn(label("LabelGA"), label("LabelGA")->rect()).ink, dark_red);
+
+    // Mended on the dark scheme, then back to the light one.
+    run("fix");
+    QCOMPARE(colours(), QList<QColor>(4, dark_text));
+    QCOMPARE(label("LabelGAEr")->text(), "");
+    switch_to(light);
+    QCOMPARE(colours(), QList<QColor>(4, black));
+    run("ge");
+    QCOMPARE(colours(), (QList<QColor>{red, red, black, black}));
+    // Reset keeps the colours, on a scheme change too.
+    QTest::mouseClick(button("CmReset"), Qt::LeftButton);
+    switch_to(dark);
+    QCOMPARE(colours(), (QList<QColor>{dark_red, dark_red, dark_text, dark_text}));
+    QCOMPARE(label("LabelGEEr")->text(), "ERROR -->");
+  }
+};
+
+QTEST_MAIN(ColourSchemeTest)
+#include "colour_scheme_test.moc"
