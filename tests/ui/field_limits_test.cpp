@@ -50,8 +50,8 @@ class FieldLimitsTest : public WindowTest {
 
   // What keys and pastes leave in a field. `normalised`, where given, is
   // typed and left by Tab first, then the field is entered again by
-  // Shift+Tab, as a user would: the program's normalised text may be longer
-  // than the field's limit.
+  // Shift+Tab, as a user would (RunSteps): the program's normalised text may
+  // be longer than the field's limit.
   void typingAndPasting_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("normalised");
@@ -212,20 +212,8 @@ class FieldLimitsTest : public WindowTest {
         << "type:abcdefghijk|paste:" + Emoji(2) << "abcdefghijk" + Emoji(1);
   }
   void typingAndPasting() {
-    QFETCH(QString, field);
-    QFETCH(QString, normalised);
-    QFETCH(QString, steps);
     QFETCH(QString, shown);
-    QLineEdit* e = edit(field.toLatin1());
-    if (!normalised.isEmpty()) {
-      type(field.toLatin1(), normalised);
-      QTest::keyClick(e, Qt::Key_Tab);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-      QCOMPARE(QApplication::focusWidget(), e);
-    } else {
-      e->setFocus(Qt::TabFocusReason);
-    }
-    edit(e, steps);
+    QLineEdit* e = RunSteps();
     QCOMPARE(e->text(), shown);
   }
 
@@ -294,7 +282,35 @@ class FieldLimitsTest : public WindowTest {
         << ""
         << "type:123|paste:4|shows:123|undo|shows:";
   }
-  void undoAndRedo() {
+  // Where the clipboard has a selection (X11): the middle button and
+  // Ctrl+Shift+Insert paste it, and keep the limit and the undo.
+  void selectionPaste_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("normalised");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("GA the middle button behind a 0")
+        << "txtGA"
+        << ""
+        << "type:0|middle:123456|shows:01234|undo|shows:0|redo|shows:01234";
+    QTest::newRow("GL1 5e3, the middle button at the end") << "txtGL1"
+                                                           << "5e3"
+                                                           << "middle:7|shows:5000";
+    QTest::newRow("TN1 Ctrl+Shift+Insert over a selection")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|selpaste:Philadelphia Phillies|shows:Philadelphia|undo|shows:Giants";
+  }
+  void selectionPaste() {
+    if (!QGuiApplication::clipboard()->supportsSelection()) QSKIP("no selection to paste here");
+    RunSteps();
+  }
+
+  void undoAndRedo() { RunSteps(); }
+
+ private:
+  // Enters the row's field, after typing its `normalised` text and leaving
+  // it where there is one, and runs the row's steps on it.
+  QLineEdit* RunSteps() {
     QFETCH(QString, field);
     QFETCH(QString, normalised);
     QFETCH(QString, steps);
@@ -303,11 +319,13 @@ class FieldLimitsTest : public WindowTest {
       type(field.toLatin1(), normalised);
       QTest::keyClick(e, Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-      QCOMPARE(QApplication::focusWidget(), e);
+      if (QApplication::focusWidget() != e)
+        QTest::qFail("the field is not entered again", __FILE__, __LINE__);
     } else {
       e->setFocus(Qt::TabFocusReason);
     }
     edit(e, steps);
+    return e;
   }
 };
 

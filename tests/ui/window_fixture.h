@@ -115,6 +115,13 @@ class WindowTest : public QObject {
         QCoreApplication::sendEvent(e, &enter);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(e, &drop);
+      } else if (op == "middle") {  // the selection pasted by the middle button, at the end
+        QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
+        QTest::mouseClick(e, Qt::MiddleButton, Qt::NoModifier,
+                          QPoint(e->width() - 4, e->height() / 2));
+      } else if (op == "selpaste") {  // the selection pasted by Ctrl+Shift+Insert
+        QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
+        QTest::keyClick(e, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
       } else if (op == "undo") {
         QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
       } else if (op == "redo") {
