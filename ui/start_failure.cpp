@@ -93,7 +93,10 @@ QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fat
     failures.append({platform, fatal.section('\n', 0, 0).trimmed()});
   }
 
-  bool all_displays = !failures.isEmpty();
+  if (failures.isEmpty())  // Qt gave up without saying why
+    return "karvolt: cannot start a graphical platform (none could be initialized" +
+           (plugins.isEmpty() ? QString() : "; available: " + plugins) + ")";
+  bool all_displays = true;
   bool any_missing = false;
   for (const Failure& f : failures) {
     all_displays = all_displays && f.display;
@@ -111,7 +114,6 @@ QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fat
            failures[0].cause + tail + ")";
   QStringList causes;
   for (const Failure& f : failures) causes << "'" + f.platform + "': " + f.cause;
-  if (failures.isEmpty()) causes << fatal.section('\n', 0, 0).trimmed();
   return "karvolt: cannot start a graphical platform (" + causes.join("; ") + tail + ")";
 }
 

@@ -106,6 +106,12 @@ class StartFailureTest : public QObject {
         << ""
         << ""
         << "karvolt: cannot start the graphical platform 'vnc' (vnc: cannot listen on port 5900)";
+    QTest::newRow("no reason given")
+        << QStringList{} << kNoPlatform << ""
+        << ""
+        << ""
+        << "karvolt: cannot start a graphical platform (none could be initialized; available: "
+           "minimal, offscreen, wayland, xcb)";
   }
   void namesWhatFailed() {
     QFETCH(QStringList, messages);
