@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace karvolt {
@@ -106,40 +108,45 @@ double ReadLeadingNumber(std::string_view text) {
 std::string FourDecimalText(double value) {
   if (!std::isfinite(value)) return value != value ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
   const bool negative = std::signbit(value);
-  // d.dddddddddddddde+XX: fifteen significant digits.
-  char buf[40];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  const std::size_t e_pos = sci.find('e');
-  std::string digits;
-  digits += sci[0];
-  digits += sci.substr(2, e_pos - 2);
-  int exponent = 0;
-  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+'), sci.data() + sci.size(),
-                  exponent);
+  const double magnitude = std::fabs(value);
 
-  // The value times 10^4, rounded half up, as a decimal digit string.
-  // Digit k of `digits` weighs 10^(exponent - k); keep those down to 10^-4.
-  const int keep = exponent + 5;
+  // magnitude = mantissa * 2^-shift exactly, with a 53-bit mantissa: one
+  // unit in the last place is 2^-shift.
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  const int shift = 53 - exponent;
+
+  // The digits of magnitude * 10^4, rounded once.
   std::string scaled;
-  if (keep >= static_cast<int>(digits.size())) {
-    scaled = digits + std::string(static_cast<std::size_t>(keep) - digits.size(), '0');
-  } else if (keep <= 0) {
-    scaled = (keep == 0 && digits[0] >= '5') ? "1" : "0";
+  if (shift <= 0) {
+    // A whole number of 2^53 or more: its exact digits, and four zeros.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 0);
+    scaled.assign(buf, res.ptr);
+    scaled += "0000";
   } else {
-    scaled = digits.substr(0, static_cast<std::size_t>(keep));
-    if (digits[static_cast<std::size_t>(keep)] >= '5') {
-      int k = keep - 1;
-      while (k >= 0 && scaled[static_cast<std::size_t>(k)] == '9')
-        scaled[static_cast<std::size_t>(k--)] = '0';
-      if (k < 0) scaled.insert(scaled.begin(), '1');
-      else ++scaled[static_cast<std::size_t>(k)];
-    }
+    // magnitude * 10^4 = scaled_units * 2^-shift: below 2^67, so exact in
+    // 128 bits. One decimal step of the result is 2^shift units and one
+    // unit in the last place of the value 10^4 units.
+    __extension__ typedef unsigned __int128 Wide;
+    const Wide units = static_cast<Wide>(mantissa) * 10000u;
+    Wide whole = 0;
+    if (shift < 128) {
+      whole = units >> shift;
+      const Wide rest = units - (whole << shift);
+      const Wide half = static_cast<Wide>(1) << (shift - 1);
+      // A value a few units in the last place below a half counts as the
+      // half, but never more than an eighth of a step below it.
+      const Wide near = std::min<Wide>(static_cast<Wide>(kHalfUlps) * 10000u, half >> 2);
+      if (rest + near >= half) ++whole;
+    }  // else below 2^-61: far from any half
+    do {
+      scaled.insert(scaled.begin(), static_cast<char>('0' + static_cast<int>(whole % 10u)));
+      whole /= 10u;
+    } while (whole != 0);
   }
-  const std::size_t first = scaled.find_first_not_of('0');
-  scaled = first == std::string::npos ? std::string() : scaled.substr(first);
-  const bool zero = scaled.empty();
+  const bool zero = scaled.find_first_not_of('0') == std::string::npos;
   if (scaled.size() < 5) scaled.insert(0, 5 - scaled.size(), '0');
   scaled.insert(scaled.size() - 4, 1, '.');
   return (negative && !zero) ? "-" + scaled : scaled;

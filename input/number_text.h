@@ -23,13 +23,22 @@ namespace karvolt {
 // read hexadecimal and octal digits as a non-negative integer.
 double ReadLeadingNumber(std::string_view text);
 
+// How far below a decimal half, in units in the last place of the double, a
+// value may lie and still round as the half: about the error of the few
+// roundings that computed it (9/32 comes out as 0.28124999999999994, one
+// unit below 0.28125).
+inline constexpr int kHalfUlps = 4;
+
 // The value rounded to four decimals, a half in the fifth place going away
 // from zero, at least one digit before the point, no grouping.
 //   0.5 -> "0.5000"   0.21197509765625 -> "0.2120"   25000 -> "25000.0000"
-//   0.28125 -> "0.2813", and so does the double a few units below 0.28125
-// The rounding works on the value's 15-significant-digit decimal form, so a
-// value that a person reads as an exact half rounds up even when its binary
-// double lies a hair below it.
+//   110392733.71244979 -> "110392733.7124"   0.28125 -> "0.2813"
+// The binary value is rounded once, from its exact decimal expansion; a
+// value at most kHalfUlps units below a half rounds up with it, so
+// 0.28124999999999994 shows "0.2813", and so does the double nearest to any
+// decimal half (12.34565, a hair below 12.34565, shows "12.3457"). Where the
+// units are coarse (beyond about 10^10) no value more than an eighth of the
+// last decimal below the half counts as the half.
 std::string FourDecimalText(double value);
 
 // Plain decimal digits, a minus sign when negative: -32769 -> "-32769".

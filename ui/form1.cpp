@@ -184,7 +184,7 @@ std::string Form1::FieldText(Field f) const {
 }
 
 void Form1::SetFieldText(Field f, const std::string& text) {
-  controls_.fields[static_cast<int>(f)]->WriteText(QString::fromStdString(text));
+  controls_.fields[static_cast<int>(f)]->setText(QString::fromStdString(text));
 }
 
 void Form1::SetMark(Mark m, const std::string& caption) {

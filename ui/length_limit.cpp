@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/length_limit.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <algorithm>
 
 namespace karvolt {
@@ -34,83 +44,154 @@ qsizetype FirstLineBreak(QStringView s) {
   return s.size();
 }
 
-// How many code points an edit may insert into a text of `length` code
-// points once it has removed `removed` of them: up to the limit, or up to the
-// text's own length where the program wrote a longer one.
-int Room(int limit, int length, int removed) {
-  return std::max(limit, length) - (length - removed);
+// Whether QLineEdit takes a key's text as typed characters: the rule of its
+// own key handling (a printable text, not with Ctrl alone or Ctrl+Shift).
+bool InsertsText(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.isEmpty()) return false;
+  const QChar c = text.front();
+  if (c.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+    return false;
+  return c.isPrint() || c.category() == QChar::Other_PrivateUse || IsPairAt(text, 0);
 }
 
 }  // namespace
 
-LimitedEdit LimitEdit(const QString& before, const QString& after, int cursor, int limit) {
-  // The edit replaced before[prefix, before.size() - suffix) with
-  // after[prefix, after.size() - suffix); what was inserted ends at the
-  // cursor. Where the split is ambiguous (the insertion begins with what it
-  // replaced), every split gives the same result below.
-  cursor = std::clamp(cursor, 0, static_cast<int>(after.size()));
-  const qsizetype common = std::min(before.size(), after.size());
-  qsizetype suffix = 0;
-  const qsizetype max_suffix = std::min<qsizetype>(common, after.size() - cursor);
-  while (suffix < max_suffix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
-    ++suffix;
-  if (suffix > 0 && after[after.size() - suffix].isLowSurrogate()) --suffix;
-  qsizetype prefix = 0;
-  while (prefix < common - suffix && before[prefix] == after[prefix]) ++prefix;
-  if (prefix > 0 && after[prefix - 1].isHighSurrogate()) --prefix;
-
-  const QStringView removed = QStringView(before).mid(prefix, before.size() - prefix - suffix);
-  QStringView inserted = QStringView(after).mid(prefix, after.size() - prefix - suffix);
+QString FitInsertion(QStringView inserted, int length, int removed, int limit) {
   inserted = inserted.left(FirstLineBreak(inserted));
-  inserted = inserted.left(
-      FirstCodePoints(inserted, Room(limit, CodePoints(before), CodePoints(removed))));
-
-  LimitedEdit kept;
-  kept.text = after.left(prefix) + inserted.toString() + after.right(suffix);
-  kept.cursor = static_cast<int>(prefix + inserted.size());
-  return kept;
+  const int room = std::max(0, limit - (length - removed));
+  return inserted.left(FirstCodePoints(inserted, room)).toString();
 }
 
-QValidator::State LengthLimit::validate(QString& input, int& cursor) const {
-  if (!writing_ && input != accepted_) {
-    LimitedEdit kept = LimitEdit(accepted_, input, cursor, limit_);
-    if (kept.text != input) {
-      // Qt takes the corrected text over as the edit's result.
-      input = kept.text;
-      cursor = kept.cursor;
-    }
-  }
-  accepted_ = input;
-  return Acceptable;
-}
+LimitedLineEdit::LimitedLineEdit(int limit, QWidget* parent) : QLineEdit(parent), limit_(limit) {}
 
-void LengthLimit::WriteText(QLineEdit& edit, const QString& text) {
-  writing_ = true;
-  edit.setText(text);
-  writing_ = false;
-}
-
-LimitedLineEdit::LimitedLineEdit(int limit, QWidget* parent)
-    : QLineEdit(parent), limit_(new LengthLimit(limit, this)) {
-  setValidator(limit_);
+QString LimitedLineEdit::Fit(QStringView inserted, int removed) const {
+  return FitInsertion(inserted, CodePoints(text()), removed, limit_);
 }
 
 void LimitedLineEdit::keyPressEvent(QKeyEvent* event) {
-  // A typed character that cannot fit is refused here, before the box
-  // changes: the validator would have to rewrite the text, which empties
-  // the box's undo history.
-  const QString typed = event->text();
-  const bool inserts =
-      !typed.isEmpty() && typed.front().isPrint() &&
-      !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-  if (inserts && !hasSelectedText()) {
-    if (CodePoints(typed) > Room(limit_->limit(), CodePoints(text()), 0)) {
-      event->accept();
-      return;
-    }
+  if (isReadOnly()) return QLineEdit::keyPressEvent(event);
+  if (event->matches(QKeySequence::Paste)) {
+    // Ctrl+Shift+Insert pastes the selection, where there is one (X11).
+    const bool selection = event->key() == Qt::Key_Insert &&
+                           event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                           QGuiApplication::clipboard()->supportsSelection();
+    Paste(selection ? QClipboard::Selection : QClipboard::Clipboard);
+    event->accept();
+    return;
   }
-  QLineEdit::keyPressEvent(event);
+  if (!InsertsText(*event)) return QLineEdit::keyPressEvent(event);
+  const QString typed = event->text();
+  const QString fitted = Fit(typed, CodePoints(selectedText()));
+  if (fitted == typed) return QLineEdit::keyPressEvent(event);
+  event->accept();
+  if (fitted.isEmpty()) {
+    // Nothing fits. A selection still goes, as the characters would have
+    // replaced it; without one the key is refused, and the text and its
+    // undo history stay as they were.
+    if (hasSelectedText()) del();
+    return;
+  }
+  QKeyEvent cut(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                event->nativeVirtualKey(), event->nativeModifiers(), fitted, event->isAutoRepeat(),
+                static_cast<quint16>(event->count()));
+  QLineEdit::keyPressEvent(&cut);
+}
+
+void LimitedLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  if (isReadOnly() || commit.isEmpty()) return QLineEdit::inputMethodEvent(event);
+  // The line edit removes the selection, then the range the event replaces
+  // around the cursor, then inserts the committed text.
+  QString rest = text();
+  qsizetype at = cursorPosition();
+  if (hasSelectedText()) {
+    at = selectionStart();
+    rest.remove(at, selectionLength());
+  }
+  const qsizetype from = std::clamp<qsizetype>(at + event->replacementStart(), 0, rest.size());
+  const qsizetype count = std::clamp<qsizetype>(event->replacementLength(), 0, rest.size() - from);
+  const int removed =
+      CodePoints(text()) - CodePoints(rest) + CodePoints(QStringView(rest).mid(from, count));
+  const QString fitted = Fit(commit, removed);
+  if (fitted == commit) return QLineEdit::inputMethodEvent(event);
+  QInputMethodEvent cut(event->preeditString(), event->attributes());
+  cut.setCommitString(fitted, event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&cut);
+  event->setAccepted(cut.isAccepted());
+}
+
+void LimitedLineEdit::dropEvent(QDropEvent* event) {
+  // A drop lands between two characters and replaces nothing; like a paste
+  // it is an undo step of its own.
+  const QString dropped = event->mimeData()->text();
+  if (isReadOnly() || dropped.isEmpty()) return QLineEdit::dropEvent(event);
+  const QString fitted = Fit(dropped, 0);
+  if (fitted.isEmpty()) {
+    event->ignore();  // refused: the source keeps its text
+    return;
+  }
+  EndUndoStep();
+  if (fitted == dropped) {
+    QLineEdit::dropEvent(event);
+  } else {
+    QMimeData cut_data;
+    cut_data.setText(fitted);
+    QDropEvent cut(event->position(), event->possibleActions(), &cut_data, event->buttons(),
+                   event->modifiers());
+    cut.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&cut);
+    event->setDropAction(cut.dropAction());
+    event->setAccepted(cut.isAccepted());
+  }
+  EndUndoStep();
+}
+
+void LimitedLineEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection, where there is one (X11).
+  if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+      QGuiApplication::clipboard()->supportsSelection()) {
+    deselect();
+    Paste(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void LimitedLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // The line edit's own menu, whose Paste pastes what fits.
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const QString paste = QLineEdit::tr("&Paste");
+  for (QAction* action : menu->actions()) {
+    if (action->text().section(u'\t', 0, 0) != paste) continue;
+    disconnect(action, &QAction::triggered, nullptr, nullptr);
+    connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+  }
+  menu->popup(event->globalPos());
+}
+
+void LimitedLineEdit::Paste(QClipboard::Mode mode) {
+  const QString clip = QGuiApplication::clipboard()->text(mode);
+  const QString fitted = Fit(clip, CodePoints(selectedText()));
+  if (fitted.isEmpty() && !hasSelectedText()) return;  // nothing fits, nothing changes
+  // A paste is an undo step of its own, as in the line edit's own paste.
+  EndUndoStep();
+  insert(fitted);
+  EndUndoStep();
+}
+
+// The line edit ends an undo step where its cursor moves and has no other
+// call for it; before a selection is replaced a new step begins anyway, and
+// an empty text leaves no typing for the next edit to join.
+void LimitedLineEdit::EndUndoStep() {
+  if (hasSelectedText() || text().isEmpty()) return;
+  const int at = cursorPosition();
+  setCursorPosition(at > 0 ? at - 1 : at + 1);
+  setCursorPosition(at);
 }
 
 }  // namespace karvolt

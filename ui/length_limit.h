@@ -1,66 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The maximum typed length of the window's single-line text boxes.
+// The maximum typed length of the window's single-line text boxes, kept the
+// way a Windows edit control keeps its limit.
 //
 // What a user types, pastes, drops or enters through an input method never
-// makes a field longer than its limit, while the program itself may write a
-// longer text there ("5e3" normalises to "5000" in a 3-character field).
-// Deleting and replacing characters of such a text stays possible; it only
-// cannot grow.
+// leaves a field longer than its limit; an edit that only removes characters
+// is always taken. The program itself may write a longer text ("5e3"
+// normalises to "5000" in a 3-character field): a user can shorten it, never
+// lengthen it. Every edit goes through the line edit's own editing, so its
+// undo history holds each one as made: Ctrl+Z after a cut paste brings back
+// the text before it, and Ctrl+Shift+Z the cut paste again.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QString>
-#include <QValidator>
+#include <QStringView>
 
 namespace karvolt {
 
-// What a user's edit may keep. `before` is the text before the edit, `after`
-// the text the edit made, `cursor` the cursor behind it (at the end of what
-// was inserted), `limit` the field's maximum length in Unicode code points.
-// The inserted text ends at its first line break (LF, CR, U+2028, U+2029),
-// and keeps only as many of its first characters as fit:
-//   limit 3, "12" + "34" pasted at the end       -> "123", cursor 3
-//   limit 12, "" + "Philadelphia Phillies"       -> "Philadelphia"
-//   limit 12, "" + "Bra\nves"                    -> "Bra"
-//   limit 3, "5000" (written by the program) + "9" typed -> "5000"
-//   limit 3, "5000" with one "0" selected and "1" typed  -> "5100"
-//   limit 3, "5000" with the last "0" deleted            -> "500"
-// A text longer than the limit may keep its length, never grow.
-struct LimitedEdit {
-  QString text;
-  int cursor = 0;
-};
-LimitedEdit LimitEdit(const QString& before, const QString& after, int cursor, int limit);
+// What of `inserted` goes into a field of `limit` code points that holds
+// `length` code points, once the edit has removed `removed` of them (the
+// selection it replaces): the insertion ends at its first line break (LF, CR,
+// U+2028, U+2029) and keeps as many of its first code points as fit.
+//   limit 3, "5000" all selected, "123456" pasted -> "123"
+//   limit 3, "5000", "9" typed at the end         -> ""
+//   limit 3, "5000", one "0" selected, "1" typed  -> "" (the "0" still goes)
+//   limit 12, "", "Philadelphia Phillies"         -> "Philadelphia"
+//   limit 12, "", "Bra\nves"                      -> "Bra"
+QString FitInsertion(QStringView inserted, int length, int removed, int limit);
 
-// Applies LimitEdit to every change a user makes in its line edit: Qt runs
-// the validator on every change of the text, user's or program's, and takes
-// over the text it returns.
-class LengthLimit : public QValidator {
- public:
-  LengthLimit(int limit, QObject* parent) : QValidator(parent), limit_(limit) {}
-  State validate(QString& input, int& cursor) const override;
-  int limit() const { return limit_; }
-  // The program's own writes pass unchanged.
-  void WriteText(QLineEdit& edit, const QString& text);
-
- private:
-  int limit_;
-  bool writing_ = false;
-  mutable QString accepted_;  // the text as the last change left it
-};
-
-// A single-line text box with a maximum typed length.
+// A single-line text box with a maximum typed length in code points.
 class LimitedLineEdit : public QLineEdit {
  public:
   LimitedLineEdit(int limit, QWidget* parent);
-  // The program's write: may be longer than the limit.
-  void WriteText(const QString& text) { limit_->WriteText(*this, text); }
+  int limit() const { return limit_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  LengthLimit* limit_;
+  // What of `inserted` fits once `removed` code points are taken out.
+  QString Fit(QStringView inserted, int removed) const;
+  // Ctrl+V, the context menu's Paste, the middle button's paste of the
+  // selection: what fits of the clipboard replaces the selection.
+  void Paste(QClipboard::Mode mode);
+  void EndUndoStep();
+
+  int limit_;
 };
 
 }  // namespace karvolt

@@ -4,11 +4,11 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include "model/race_state.h"
 #include "ui/form1.h"
 #include "ui/program_version.h"
+#include "ui/start_failure.h"
 
 namespace {
 
@@ -22,22 +22,21 @@ bool DisplayNamed() {
   return false;
 }
 
-// While the application object connects to the display: Qt's messages are
-// held back, and a fatal one (no platform could be started: a display that
-// is named but does not answer) becomes one plain line and status 1 instead
-// of an abort with a hint about reinstalling.
-QList<std::pair<QtMsgType, QString>> held_messages;
+// While the application object connects to the display Qt's messages are
+// held back; a fatal one (no platform could be started) becomes one line that
+// names what failed, and status 1, instead of an abort with a hint about
+// reinstalling.
+QList<karvolt::QtStartMessage> held_messages;
 QtMessageHandler default_handler = nullptr;
 
-void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
-    held_messages.append({type, text});
+    held_messages.append({type, QString::fromUtf8(context.category), text});
     return;
   }
-  const char* display = std::getenv("DISPLAY");
-  if (display != nullptr && *display != '\0')
-    std::fprintf(stderr, "karvolt: no graphical display (cannot connect to DISPLAY %s)\n", display);
-  else std::fputs("karvolt: no graphical display (no platform could be started)\n", stderr);
+  const QString line =
+      karvolt::StartFailureLine(held_messages, text, karvolt::StartEnvironment::OfThisProcess());
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
   std::_Exit(EXIT_FAILURE);
 }
 
@@ -51,7 +50,10 @@ int main(int argc, char** argv) {
   default_handler = qInstallMessageHandler(HoldStartupMessage);
   QApplication app(argc, argv);
   qInstallMessageHandler(default_handler);
-  for (const auto& [type, text] : held_messages) default_handler(type, QMessageLogContext(), text);
+  for (const auto& m : held_messages) {
+    const QByteArray category = m.category.toUtf8();
+    default_handler(m.type, QMessageLogContext(nullptr, 0, nullptr, category.constData()), m.text);
+  }
   held_messages.clear();
   QApplication::setApplicationName("Karvolt");
   QApplication::setApplicationVersion(karvolt::kProgramVersion);

@@ -82,9 +82,15 @@ struct FourCase {
 // Names the row in test output instead of dumping its bytes.
 void PrintTo(const FourCase& c, std::ostream* os) { *os << c.name; }
 
+// The double `n` units in the last place below `x` (x > 0).
+double UlpsBelow(double x, int n) {
+  while (n-- > 0) x = std::nextafter(x, 0.0);
+  return x;
+}
+
 class FourDecimals : public testing::TestWithParam<FourCase> {};
 
-TEST_P(FourDecimals, RoundsTheDecimalFormHalfAwayFromZero) {
+TEST_P(FourDecimals, RoundsTheBinaryValueOnceHalfAwayFromZero) {
   EXPECT_EQ(FourDecimalText(GetParam().value), GetParam().text);
 }
 
@@ -95,23 +101,46 @@ INSTANTIATE_TEST_SUITE_P(
         FourCase{"TestRaceQ", 0.21197509765625, "0.2120"},
         FourCase{"TestRaceP", 0.78802490234375, "0.7880"},
         FourCase{"WholeNumber", 25000, "25000.0000"},
-        FourCase{"ExactHalfAtFifth", 0.28125, "0.2813"},
-        FourCase{"OneUlpBelowHalf", std::nextafter(0.28125, 0.0), "0.2813"},
-        FourCase{"TwoUlpsBelowHalf", std::nextafter(std::nextafter(0.28125, 0.0), 0.0), "0.2813"},
+        // Halves of those: nothing near a rounding point.
+        FourCase{"HalfOfHalf", 0.25, "0.2500"},
+        FourCase{"HalfOfTestRaceQ", 0.105987548828125, "0.1060"},
+        FourCase{"HalfOfWholeNumber", 12500, "12500.0000"},
+        // A half in the fifth place, exact in binary, and just below it.
+        FourCase{"ExactHalfAtFifth", 0.28125, "0.2813"}, FourCase{"ExactHalfP", 0.71875, "0.7188"},
+        FourCase{"OneUlpBelowHalf", UlpsBelow(0.28125, 1), "0.2813"},
+        FourCase{"FourUlpsBelowHalf", UlpsBelow(0.28125, kHalfUlps), "0.2813"},
+        FourCase{"FiveUlpsBelowHalf", UlpsBelow(0.28125, kHalfUlps + 1), "0.2812"},
         FourCase{"JustBelowHalf", 0.2812499, "0.2812"},
         FourCase{"JustAboveHalf", 0.2812501, "0.2813"},
+        // The doubles nearest to decimal halves, a hair below or above them.
         FourCase{"HalfBinaryBelow", 12.34565, "12.3457"},  // the double is 12.345649999...
         FourCase{"SmallestShownAsNonZero", 0.00005, "0.0001"},
+        FourCase{"CarryIntoUnits", 0.99995, "1.0000"},
+        FourCase{"CarryAcrossNines", 9.99995, "10.0000"},
+        FourCase{"HalfAtTenToTheEight", 100000000.00005, "100000000.0001"},
+        FourCase{"HalfAtTenToTheNine", 1000000000.00005, "1000000000.0001"},
+        FourCase{"HalfJustBelowThreshold", 9999999999.99985, "9999999999.9999"},
         FourCase{"BelowSmallest", 0.0000499999, "0.0000"},
         FourCase{"FarBelow", 4.76837158203125e-07, "0.0000"},
-        FourCase{"Subnormal", 5e-324, "0.0000"}, FourCase{"CarryIntoUnits", 0.99995, "1.0000"},
-        FourCase{"NoCarry", 0.99994999, "0.9999"}, FourCase{"CarryAcrossNines", 9.99995, "10.0000"},
+        FourCase{"Subnormal", 5e-324, "0.0000"}, FourCase{"NoCarry", 0.99994999, "0.9999"},
+        // Large odds: the last decimal comes from the binary value itself, not
+        // from a form cut to 15 digits (1, 39, 1, 17 and 1, 36, 1, 17).
+        FourCase{"TenToTheEight", 100000000.0, "100000000.0000"},
+        FourCase{"OddsThirteenUlpsBelowHalf", 110392733.7124498, "110392733.7124"},
+        FourCase{"OddsEightUlpsBelowHalf", 3714566310.0540462, "3714566310.0540"},
+        FourCase{"TenToTheNine", 1000000000.0, "1000000000.0000"},
         FourCase{"OddsTenTwenty", 2097152.0, "2097152.0000"},
         FourCase{"OddsSixteen", 8589934591.000001, "8589934591.0000"},
         FourCase{"OddsJustBelowThreshold", 9999999999.9999, "9999999999.9999"},
+        FourCase{"OneUlpBelowThreshold", UlpsBelow(9999999999.9999, 1), "9999999999.9999"},
+        FourCase{"BelowThresholdRoundsDown", 9999999999.99984, "9999999999.9998"},
+        // Where one unit in the last place is coarser than the last decimal
+        // (2^40 + 3 * 2^-12 = ...776.000732421875), the half is not reached.
+        FourCase{"CoarseUnits", 0x1p40 + 0x3p-12, "1099511627776.0007"},
         FourCase{"Huge", 1e20, "100000000000000000000.0000"}, FourCase{"Negative", -0.5, "-0.5000"},
         FourCase{"NegativeRoundsToZero", -0.00001, "0.0000"},
-        FourCase{"NegativeHalf", -0.28125, "-0.2813"}),
+        FourCase{"NegativeHalf", -0.28125, "-0.2813"},
+        FourCase{"NegativeFewUlpsBelowHalf", -UlpsBelow(0.28125, 2), "-0.2813"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HalfGameText, ShortestFormWithoutExponent) {

@@ -91,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"3", "3", "2", "1"},
                    {"0.7188", "0.2813", "3.5556", "2.5556", "2", "3", "4", "5"},
                    false},
+        // Large odds rounded once from the computed value (110392733.7124498,
+        // 3714566310.0540462; the second race has the parity mark).
+        UpdateCase{"LargeOddsRoundedOnce",
+                   {"1", "39", "1", "17"},
+                   {"Almost 1.0000", "Very Small", "110392733.7124", "110392732.7124", "3", "4",
+                    "37", "38"},
+                   false},
+        UpdateCase{"LargerOddsRoundedOnce",
+                   {"1", "36", "1", "17"},
+                   {"Almost 1.0000", "Very Small", "3714566310.0540", "3714566309.0540", "1", "2",
+                    "36", "37"},
+                   false},
         UpdateCase{"EngineFailure", {"512", "512", "0", "0"}, kEmpty, true},
         // Beyond the widths: held at the limit, then told by the engine.
         UpdateCase{"WholeGamesBeyond16Bits", {"9e9", "7", "0", "1.5"}, kEmpty, true},

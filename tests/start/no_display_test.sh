@@ -1,63 +1,69 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# With none of DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM set (or each set
-# but empty), karvolt says so in one line on stderr and exits with status 1,
-# before Qt gets to abort; so it does when DISPLAY names a display that does
-# not answer. With one of them set it starts; QT_QPA_PLATFORM
-# names Qt's offscreen platform here, so that no real display is needed, and
-# the test ends it after a second.
+# Usage: no_display_test.sh KARVOLT QTPATHS, with DISPLAY naming a working X
+# display (with_xvfb.sh starts one); QTPATHS, Qt's qtpaths tool, tells
+# whether its Wayland platform plugin is installed.
+# Where no platform can be started karvolt prints one line that names what
+# failed (no display named, a display or Wayland socket that does not
+# answer, a platform that cannot start) and exits with status 1, with
+# nothing else on stderr; where one can, the window runs until the test ends
+# it after two seconds.
 set -u
 exe=$1
+plugins=$("$2" --query QT_INSTALL_PLUGINS)/platforms
+live=${DISPLAY:?a working X display}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/run"
 passed=0
 failed=0
-expected="karvolt: no graphical display (DISPLAY is not set)"
 
-# name | environment given on top of one without the three variables
+n=$((RANDOM % 20000 + 40000))
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+no_plugin="karvolt: cannot start the graphical platform '%s' (no such plugin; available: *xcb*)"
+if [ -e "$plugins/libqwayland-generic.so" ]; then
+  wayland="karvolt: no graphical display (cannot connect to the Wayland socket $work/run/nowhere: No such file or directory)"
+else
+  # shellcheck disable=SC2059
+  wayland=$(printf "$no_plugin" wayland)
+fi
+
+# name | environment given on top of one without DISPLAY, WAYLAND_DISPLAY,
+# QT_QPA_PLATFORM and QT_PLUGIN_PATH | stderr, a pattern ("start": the window
+# runs)
 cases=(
-  "none set|"
-  "all three empty|DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM="
+  "none set||karvolt: no graphical display (DISPLAY is not set)"
+  "all three empty|DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=|karvolt: no graphical display (DISPLAY is not set)"
+  "a display that does not answer|DISPLAY=:$n|karvolt: no graphical display (cannot connect to DISPLAY :$n)"
+  "xcb without DISPLAY|QT_QPA_PLATFORM=xcb|karvolt: no graphical display (DISPLAY is not set)"
+  "xcb on a display that does not answer|QT_QPA_PLATFORM=xcb DISPLAY=:$n|karvolt: no graphical display (cannot connect to DISPLAY :$n)"
+  "a platform that does not exist, the display working|DISPLAY=$live QT_QPA_PLATFORM=bogus|$(printf "$no_plugin" bogus)"
+  "Wayland socket missing, the display working|DISPLAY=$live QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nowhere|$wayland"
+  "offscreen|QT_QPA_PLATFORM=offscreen|start"
+  "a missing platform, then X|DISPLAY=$live QT_QPA_PLATFORM=bogus;xcb|start"
 )
 for row in "${cases[@]}"; do
-  name=${row%%|*}
-  read -r -a vars <<<"${row#*|}"
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${vars[@]}" HOME="$work" \
-    timeout 20 "$exe" >"$work/out" 2>"$work/err" </dev/null
+  IFS='|' read -r name vars expected <<<"$row"
+  read -r -a vars <<<"$vars"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u QT_PLUGIN_PATH \
+    HOME="$work" XDG_RUNTIME_DIR="$work/run" CUPS_SERVER=/nonexistent "${vars[@]}" \
+    timeout 2 "$exe" >"$work/out" 2>"$work/err" </dev/null
   status=$?
-  if [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = "$expected" ] && [ ! -s "$work/out" ]; then
+  err=$(cat "$work/err")
+  if [ "$expected" = start ]; then
+    ok=$([ "$status" -eq 124 ] && ! grep -q '^karvolt:' "$work/err" && echo yes)
+  else
+    # shellcheck disable=SC2053
+    ok=$([ "$status" -eq 1 ] && [[ $err == $expected ]] && [ "$(wc -l <"$work/err")" -eq 1 ] &&
+      [ ! -s "$work/out" ] && echo yes)
+  fi
+  if [ "$ok" = yes ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAIL ($name): status $status, stderr:"; cat "$work/err"; echo "stdout:"; cat "$work/out"
+    echo "FAIL ($name): status $status, stderr:"; cat "$work/err"; echo "expected: $expected"
   fi
 done
-
-# A display that is named but does not answer (no X server has its socket):
-# the same kind of line, naming it, and status 1 instead of Qt's abort.
-n=$((RANDOM % 20000 + 40000))
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n" HOME="$work" \
-  timeout 20 "$exe" >"$work/out" 2>"$work/err" </dev/null
-status=$?
-if [ "$status" -eq 1 ] &&
-  [ "$(cat "$work/err")" = "karvolt: no graphical display (cannot connect to DISPLAY :$n)" ]; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "FAIL (display :$n does not answer): status $status, stderr:"; cat "$work/err"
-fi
-
-# A platform named: past the check, the window runs until the test ends it.
-env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen CUPS_SERVER=/nonexistent HOME="$work" \
-  timeout 2 "$exe" >"$work/out" 2>"$work/err" </dev/null
-status=$?
-if [ "$status" -eq 124 ] && ! grep -q 'no graphical display' "$work/err"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-  echo "FAIL (offscreen): status $status, stderr:"; cat "$work/err"
-fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

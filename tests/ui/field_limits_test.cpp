@@ -50,8 +50,8 @@ class FieldLimitsTest : public WindowTest {
 
   // What keys and pastes leave in a field. `normalised`, where given, is
   // typed and left by Tab first, then the field is entered again by
-  // Shift+Tab, as a user would: the program's normalised text may be longer
-  // than the field's limit.
+  // Shift+Tab, as a user would (RunSteps): the program's normalised text may
+  // be longer than the field's limit.
   void typingAndPasting_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("normalised");
@@ -83,10 +83,28 @@ class FieldLimitsTest : public WindowTest {
                                                      << "5e3"
                                                      << "end|backspace|backspace|type:77"
                                                      << "507";
-    QTest::newRow("GL1 5e3, one digit replaced") << "txtGL1"
-                                                 << "5e3"
-                                                 << "select:1,1|type:1"
-                                                 << "5100";
+    // What replaces a selection fits once the selection is gone: where
+    // nothing does, the selection still goes.
+    QTest::newRow("GL1 5e3, one digit selected, a digit typed") << "txtGL1"
+                                                                << "5e3"
+                                                                << "select:1,1|type:1"
+                                                                << "500";
+    QTest::newRow("GL1 5e3, all selected, 1234 typed") << "txtGL1"
+                                                       << "5e3"
+                                                       << "all|type:1234"
+                                                       << "123";
+    QTest::newRow("GL1 5e3, all selected, 123456 pasted") << "txtGL1"
+                                                          << "5e3"
+                                                          << "all|paste:123456"
+                                                          << "123";
+    QTest::newRow("GL1 5e3, the last two selected, 9876 pasted") << "txtGL1"
+                                                                 << "5e3"
+                                                                 << "select:2,2|paste:9876"
+                                                                 << "509";
+    QTest::newRow("GA 9e9, all selected, 98765432109876 pasted") << "txtGA"
+                                                                 << "9e9"
+                                                                 << "all|paste:98765432109876"
+                                                                 << "98765";
     QTest::newRow("GA 1e9, all replaced by typing") << "txtGA"
                                                     << "1e9"
                                                     << "all|type:12345678"
@@ -95,10 +113,23 @@ class FieldLimitsTest : public WindowTest {
                                                 << "1e9"
                                                 << "end|paste:5"
                                                 << "1000000000";
-    QTest::newRow("GA 1e9, one digit replaced by a paste of two") << "txtGA"
-                                                                  << "1e9"
-                                                                  << "select:0,1|paste:77"
-                                                                  << "7000000000";
+    QTest::newRow("GA 1e9, one digit selected, a paste of two") << "txtGA"
+                                                                << "1e9"
+                                                                << "select:0,1|paste:77"
+                                                                << "000000000";
+    QTest::newRow("TN1 a long name by the context menu over a selection")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|menupaste:Philadelphia Phillies"
+        << "Philadelphia";
+    QTest::newRow("TN1 a long name dropped behind a short one") << "txtTN1"
+                                                                << ""
+                                                                << "type:Giants|drop:Phillies"
+                                                                << "GiantsPhilli";
+    QTest::newRow("TN1 a name dropped into a full field") << "txtTN1"
+                                                          << ""
+                                                          << "type:Philadelphia|drop:Phillies"
+                                                          << "Philadelphia";
     QTest::newRow("GL1 typed to its limit") << "txtGL1"
                                             << ""
                                             << "type:1234"
@@ -181,21 +212,120 @@ class FieldLimitsTest : public WindowTest {
         << "type:abcdefghijk|paste:" + Emoji(2) << "abcdefghijk" + Emoji(1);
   }
   void typingAndPasting() {
+    QFETCH(QString, shown);
+    QLineEdit* e = RunSteps();
+    QCOMPARE(e->text(), shown);
+  }
+
+  // Undo (Ctrl+Z) and redo (Ctrl+Shift+Z) after edits the limit cut or
+  // refused, and after edits of the program's longer texts; "shows:" checks
+  // the box on the way. `normalised` as above.
+  void undoAndRedo_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("normalised");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("GL1 5e3, Backspace") << "txtGL1"
+                                        << "5e3"
+                                        << "end|backspace|shows:500|undo|shows:5000|redo|shows:500";
+    QTest::newRow("GL1 5e3, all deleted") << "txtGL1"
+                                          << "5e3"
+                                          << "backspace|shows:|undo|shows:5000|redo|shows:";
+    QTest::newRow("GA 9e9, Backspace")
+        << "txtGA"
+        << "9e9"
+        << "end|backspace|shows:1073741823.|undo|shows:1073741823.5|redo|shows:1073741823.";
+    QTest::newRow("GL1 5e3, a digit over one selected")
+        << "txtGL1"
+        << "5e3"
+        << "select:1,1|type:1|shows:500|undo|shows:5000|redo|shows:500";
+    QTest::newRow("GL1 5e3, a cut paste over all")
+        << "txtGL1"
+        << "5e3"
+        << "all|paste:123456|shows:123|undo|shows:5000|redo|shows:123";
+    QTest::newRow("TN1 a cut paste over a selection")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|paste:Philadelphia Phillies|shows:Philadelphia|undo|shows:Giants|"
+           "redo|shows:Philadelphia|undo|shows:Giants|undo|shows:";
+    QTest::newRow("TN1 a cut paste by the context menu")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|menupaste:Philadelphia Phillies|undo|shows:Giants|redo|"
+           "shows:Philadelphia";
+    QTest::newRow("TN1 a cut drop") << "txtTN1"
+                                    << ""
+                                    << "type:Giants|drop:Phillies|shows:GiantsPhilli|undo|"
+                                       "shows:Giants|redo|shows:GiantsPhilli";
+    QTest::newRow("TN1 a cut input method text over a selection")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|ime:Philadelphia Phillies|shows:Philadelphia|undo|shows:Giants|redo|"
+           "shows:Philadelphia";
+    // A paste and a drop are undo steps of their own, whether cut or not.
+    QTest::newRow("GL1 a cut paste behind typed digits")
+        << "txtGL1"
+        << ""
+        << "type:12|paste:34|shows:123|undo|shows:12|undo|shows:|redo|shows:12|redo|shows:123";
+    QTest::newRow("TN1 typing behind a paste") << "txtTN1"
+                                               << ""
+                                               << "paste:Bra|type:ves|undo|shows:Bra|undo|shows:";
+    // A refused key leaves the history as it was.
+    QTest::newRow("GL1 a key refused in a full field")
+        << "txtGL1"
+        << ""
+        << "type:12|home|type:3|type:4|shows:312|undo|shows:12|redo|shows:312";
+    QTest::newRow("GL1 5e3, a key refused") << "txtGL1"
+                                            << "5e3"
+                                            << "end|type:9|shows:5000|backspace|undo|shows:5000";
+    QTest::newRow("GL1 a paste refused in a full field")
+        << "txtGL1"
+        << ""
+        << "type:123|paste:4|shows:123|undo|shows:";
+  }
+  // Where the clipboard has a selection (X11): the middle button and
+  // Ctrl+Shift+Insert paste it, and keep the limit and the undo.
+  void selectionPaste_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("normalised");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("GA the middle button behind a 0")
+        << "txtGA"
+        << ""
+        << "type:0|middle:123456|shows:01234|undo|shows:0|redo|shows:01234";
+    QTest::newRow("GL1 5e3, the middle button at the end") << "txtGL1"
+                                                           << "5e3"
+                                                           << "middle:7|shows:5000";
+    QTest::newRow("TN1 Ctrl+Shift+Insert over a selection")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|selpaste:Philadelphia Phillies|shows:Philadelphia|undo|shows:Giants";
+  }
+  void selectionPaste() {
+    if (!QGuiApplication::clipboard()->supportsSelection()) QSKIP("no selection to paste here");
+    RunSteps();
+  }
+
+  void undoAndRedo() { RunSteps(); }
+
+ private:
+  // Enters the row's field, after typing its `normalised` text and leaving
+  // it where there is one, and runs the row's steps on it.
+  QLineEdit* RunSteps() {
     QFETCH(QString, field);
     QFETCH(QString, normalised);
     QFETCH(QString, steps);
-    QFETCH(QString, shown);
     QLineEdit* e = edit(field.toLatin1());
     if (!normalised.isEmpty()) {
       type(field.toLatin1(), normalised);
       QTest::keyClick(e, Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-      QCOMPARE(QApplication::focusWidget(), e);
+      if (QApplication::focusWidget() != e)
+        QTest::qFail("the field is not entered again", __FILE__, __LINE__);
     } else {
       e->setFocus(Qt::TabFocusReason);
     }
     edit(e, steps);
-    QCOMPARE(e->text(), shown);
+    return e;
   }
 };
 

@@ -6,11 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDate>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -95,11 +99,40 @@ class WindowTest : public QObject {
       } else if (op == "paste") {  // Ctrl+V
         QGuiApplication::clipboard()->setText(arg);
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-      } else if (op == "menupaste") {  // the context menu's Paste
+      } else if (op == "menupaste") {  // Paste in the box's own context menu
         QGuiApplication::clipboard()->setText(arg);
-        e->paste();
-      } else if (op == "drop") {  // what a dropped text does
-        e->insert(arg);
+        const QPoint at = e->rect().center();
+        QContextMenuEvent open(QContextMenuEvent::Keyboard, at, e->mapToGlobal(at));
+        QCoreApplication::sendEvent(e, &open);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+          if (a->text().section('\t', 0, 0) == QLineEdit::tr("&Paste")) paste = a;
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+      } else if (op == "drop") {  // a text dragged in and dropped behind the text
+        QMimeData data;
+        data.setText(arg);
+        const QPoint at(e->width() - 4, e->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &drop);
+      } else if (op == "middle") {  // the selection pasted by the middle button, at the end
+        QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
+        QTest::mouseClick(e, Qt::MiddleButton, Qt::NoModifier,
+                          QPoint(e->width() - 4, e->height() / 2));
+      } else if (op == "selpaste") {  // the selection pasted by Ctrl+Shift+Insert
+        QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
+        QTest::keyClick(e, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+      } else if (op == "undo") {
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+      } else if (op == "redo") {
+        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      } else if (op == "shows") {  // what the box shows at this point
+        QCOMPARE(e->text(), arg);
       } else if (op == "ime") {  // a text committed by an input method
         QInputMethodEvent commit;
         commit.setCommitString(arg);

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The line that replaces Qt's abort, from the messages Qt 6.4 gives on the
+// way (recorded from its xcb, wayland, eglfs and missing plugins).
+#include <QtTest>
+
+#include "ui/start_failure.h"
+
+using karvolt::QtStartMessage;
+using karvolt::StartEnvironment;
+
+namespace {
+
+const QString kNoPlatform =
+    "This application failed to start because no Qt platform plugin could be initialized. "
+    "Reinstalling the application may fix this problem.\n\n"
+    "Available platform plugins are: minimal, offscreen, wayland, xcb.\n";
+
+QString Missing(const char* p) {
+  return QString("qt.qpa.plugin\tCould not find the Qt platform plugin \"%1\" in \"\"").arg(p);
+}
+QString NotLoaded(const char* p) {
+  return QString(
+             "qt.qpa.plugin\tCould not load the Qt platform plugin \"%1\" in \"\" even "
+             "though it was found.")
+      .arg(p);
+}
+const QString kNoWlDisplay = "\tFailed to create wl_display (No such file or directory)";
+
+}  // namespace
+
+class StartFailureTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void namesWhatFailed_data() {
+    QTest::addColumn<QStringList>("messages");  // category, tab, text
+    QTest::addColumn<QString>("fatal");
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("wayland");   // WAYLAND_DISPLAY
+    QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no such plugin")
+        << QStringList{Missing("bogus")} << kNoPlatform << "bogus"
+        << ""
+        << "/run/user/1000"
+        << "karvolt: cannot start the graphical platform 'bogus' (no such plugin; available: "
+           "minimal, offscreen, wayland, xcb)";
+    QTest::newRow("X display that does not answer")
+        << QStringList{"qt.qpa.xcb\tcould not connect to display :4711", NotLoaded("xcb")}
+        << kNoPlatform << ""
+        << ""
+        << ""
+        << "karvolt: no graphical display (cannot connect to DISPLAY :4711)";
+    QTest::newRow("xcb without DISPLAY")
+        << QStringList{"qt.qpa.xcb\tcould not connect to display ", NotLoaded("xcb")} << kNoPlatform
+        << "xcb"
+        << ""
+        << ""
+        << "karvolt: no graphical display (DISPLAY is not set)";
+    QTest::newRow("Wayland socket missing")
+        << QStringList{kNoWlDisplay, NotLoaded("wayland")} << kNoPlatform << "wayland"
+        << "nowhere"
+        << "/run/user/1000"
+        << "karvolt: no graphical display (cannot connect to the Wayland socket "
+           "/run/user/1000/nowhere: No such file or directory)";
+    QTest::newRow("Wayland socket refusing, by its path")
+        << QStringList{"\tFailed to create wl_display (Connection refused)", NotLoaded("wayland")}
+        << kNoPlatform << "wayland"
+        << "/tmp/w/dead"
+        << "/run/user/1000"
+        << "karvolt: no graphical display (cannot connect to the Wayland socket /tmp/w/dead: "
+           "Connection refused)";
+    QTest::newRow("Wayland's default socket, no runtime folder")
+        << QStringList{kNoWlDisplay, NotLoaded("wayland")} << kNoPlatform << "wayland"
+        << ""
+        << ""
+        << "karvolt: no graphical display (cannot find the Wayland socket wayland-0: "
+           "XDG_RUNTIME_DIR is not set)";
+    QTest::newRow("Wayland, then X")
+        << QStringList{kNoWlDisplay, NotLoaded("wayland"),
+                       "qt.qpa.xcb\tcould not connect to display :4711", NotLoaded("xcb")}
+        << kNoPlatform << ""
+        << "nowhere"
+        << "/run/user/1000"
+        << "karvolt: no graphical display (cannot connect to the Wayland socket "
+           "/run/user/1000/nowhere: No such file or directory; cannot connect to DISPLAY :4711)";
+    QTest::newRow("no Wayland plugin, then X")
+        << QStringList{Missing("wayland"), "qt.qpa.xcb\tcould not connect to display ",
+                       NotLoaded("xcb")}
+        << kNoPlatform << ""
+        << "nowhere"
+        << "/run/user/1000"
+        << "karvolt: cannot start a graphical platform ('wayland': no such plugin; 'xcb': DISPLAY "
+           "is not set; available: minimal, offscreen, wayland, xcb)";
+    QTest::newRow("a platform that ends the start itself")
+        << QStringList{"default\tQStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "
+                       "'/tmp/runtime-root'"}
+        << "Could not find DRM device!"
+        << "eglfs"
+        << ""
+        << ""
+        << "karvolt: cannot start the graphical platform 'eglfs' (Could not find DRM device!)";
+    QTest::newRow("a plugin that fails for a reason of its own")
+        << QStringList{"\tvnc: cannot listen on port 5900", NotLoaded("vnc")} << kNoPlatform
+        << "vnc:size=800x600"
+        << ""
+        << ""
+        << "karvolt: cannot start the graphical platform 'vnc' (vnc: cannot listen on port 5900)";
+    QTest::newRow("no reason given")
+        << QStringList{} << kNoPlatform << ""
+        << ""
+        << ""
+        << "karvolt: cannot start a graphical platform (none could be initialized; available: "
+           "minimal, offscreen, wayland, xcb)";
+  }
+  void namesWhatFailed() {
+    QFETCH(QStringList, messages);
+    QFETCH(QString, fatal);
+    QFETCH(QString, platform);
+    QFETCH(QString, wayland);
+    QFETCH(QString, runtime);
+    QFETCH(QString, line);
+    QList<QtStartMessage> before;
+    for (const QString& m : messages)
+      before.append({QtWarningMsg, m.section('\t', 0, 0), m.section('\t', 1)});
+    QCOMPARE(karvolt::StartFailureLine(before, fatal, StartEnvironment{platform, wayland, runtime}),
+             line);
+  }
+};
+
+QTEST_APPLESS_MAIN(StartFailureTest)
+#include "start_failure_test.moc"

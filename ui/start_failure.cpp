@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/start_failure.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace karvolt {
+
+namespace {
+
+// Why one platform could not be started.
+struct Failure {
+  QString platform;
+  QString cause;
+  bool display = false;  // the cause is a display that does not answer
+};
+
+QString Environment(const char* name) { return qEnvironmentVariable(name); }
+
+// Why the Wayland compositor's socket did not answer: where libwayland
+// looked for it, and what the connection said.
+QString WaylandCause(const StartEnvironment& env, const QString& error) {
+  const QString name = env.wayland_display.isEmpty() ? "wayland-0" : env.wayland_display;
+  if (name.startsWith('/')) return "cannot connect to the Wayland socket " + name + ": " + error;
+  if (env.runtime_dir.isEmpty())
+    return "cannot find the Wayland socket " + name + ": XDG_RUNTIME_DIR is not set";
+  return "cannot connect to the Wayland socket " + env.runtime_dir + '/' + name + ": " + error;
+}
+
+}  // namespace
+
+StartEnvironment StartEnvironment::OfThisProcess() {
+  return {Environment("QT_QPA_PLATFORM"), Environment("WAYLAND_DISPLAY"),
+          Environment("XDG_RUNTIME_DIR")};
+}
+
+QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fatal,
+                         const StartEnvironment& env) {
+  // Qt 6's own words, as it tries each platform in turn.
+  static const QRegularExpression missing(
+      R"re(^Could not find the Qt platform plugin "([^"]*)")re");
+  static const QRegularExpression not_loaded(
+      R"re(^Could not load the Qt platform plugin "([^"]*)".* even though it was found)re");
+  static const QRegularExpression x_display(R"re(^could not connect to display ?(.*)$)re");
+  static const QRegularExpression wayland(R"re(^Failed to create wl_display \((.*)\)$)re");
+  static const QRegularExpression available(
+      R"re(Available platform plugins are: ([^\n]*?)\.?\s*$)re");
+
+  QList<Failure> failures;
+  Failure pending;  // the cause Qt gave before saying which plugin failed
+  QString other;    // the last message that said nothing Qt-specific
+  for (const QtStartMessage& m : before) {
+    QRegularExpressionMatch match;
+    if ((match = missing.match(m.text)).hasMatch()) {
+      failures.append({match.captured(1), "no such plugin"});
+    } else if ((match = not_loaded.match(m.text)).hasMatch()) {
+      Failure f = pending.cause.isEmpty() ? Failure{{}, other} : pending;
+      f.platform = match.captured(1);
+      if (f.cause.isEmpty()) f.cause = "it could not be loaded";
+      failures.append(f);
+      pending = {};
+      other.clear();
+    } else if ((match = x_display.match(m.text)).hasMatch() && m.category == "qt.qpa.xcb") {
+      const QString display = match.captured(1).trimmed();
+      pending = {{},
+                 display.isEmpty() ? QString("DISPLAY is not set")
+                                   : "cannot connect to DISPLAY " + display,
+                 true};
+    } else if ((match = wayland.match(m.text)).hasMatch()) {
+      pending = {{}, WaylandCause(env, match.captured(1)), true};
+    } else {
+      other = m.text.section('\n', 0, 0).trimmed();
+    }
+  }
+
+  QString plugins;
+  const QRegularExpressionMatch list = available.match(fatal);
+  if (list.hasMatch()) {
+    plugins = list.captured(1).trimmed();
+  } else {
+    // A platform that ended the start itself: the first one named that has
+    // not failed yet, or Qt's default.
+    QString platform = "xcb";
+    for (const QString& name : env.platform.split(';', Qt::SkipEmptyParts)) {
+      const QString plain = name.section(':', 0, 0);
+      bool tried = false;
+      for (const Failure& f : failures) tried = tried || f.platform == plain;
+      if (!tried) {
+        platform = plain;
+        break;
+      }
+    }
+    failures.append({platform, fatal.section('\n', 0, 0).trimmed()});
+  }
+
+  if (failures.isEmpty())  // Qt gave up without saying why
+    return "karvolt: cannot start a graphical platform (none could be initialized" +
+           (plugins.isEmpty() ? QString() : "; available: " + plugins) + ")";
+  bool all_displays = true;
+  bool any_missing = false;
+  for (const Failure& f : failures) {
+    all_displays = all_displays && f.display;
+    any_missing = any_missing || f.cause == "no such plugin";
+  }
+  const QString tail = any_missing && !plugins.isEmpty() ? "; available: " + plugins : QString();
+  if (all_displays) {
+    QStringList causes;
+    for (const Failure& f : failures) causes << f.cause;
+    causes.removeDuplicates();
+    return "karvolt: no graphical display (" + causes.join("; ") + ")";
+  }
+  if (failures.size() == 1)
+    return "karvolt: cannot start the graphical platform '" + failures[0].platform + "' (" +
+           failures[0].cause + tail + ")";
+  QStringList causes;
+  for (const Failure& f : failures) causes << "'" + f.platform + "': " + f.cause;
+  return "karvolt: cannot start a graphical platform (" + causes.join("; ") + tail + ")";
+}
+
+}  // namespace karvolt
