@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that Karvolt needs.
 #   install-deps.sh run    to build and start the program (make run)
-#   install-deps.sh test   the same, and everything the tests, the benchmarks
-#                          and the fuzzer use (make test)
-#   install-deps.sh --list run|test   prints the list and installs nothing
+#   install-deps.sh package  the same, and what packing the .deb needs (make package)
+#   install-deps.sh test   the run list, and everything the tests, the
+#                          benchmarks and the fuzzer use (make test)
+#   install-deps.sh --list run|package|test   prints the list and installs nothing
 # Idempotent: prints nothing and touches nothing when every package is present.
 set -euo pipefail
 
@@ -17,6 +18,10 @@ run_packages=(
   qt6-base-dev libxkbcommon-dev
   fonts-dejavu-core
 )
+# dpkg-buildflags (dpkg-dev) gives the package build its hardening flags;
+# CPack's dpkg-shlibdeps (dpkg-dev) and file read the program's shared
+# libraries for the package's Depends.
+package_packages=(dpkg-dev file)
 # GoogleTest and Google Benchmark; Xvfb, xdotool, xprop (x11-utils) and
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
@@ -38,8 +43,9 @@ list_only=false
 if [ "${1:-}" = --list ]; then list_only=true; shift; fi
 case ${1:-} in
   run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [--list] run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 [--list] run|package|test" >&2; exit 2 ;;
 esac
 if $list_only; then echo "${packages[*]}"; exit 0; fi
 
