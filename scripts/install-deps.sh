@@ -27,16 +27,20 @@ package_packages=(dpkg-dev file)
 # poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
 # printer description and the lpadmin tools (cups-client) for the print test,
 # which runs a private cupsd of its own; clang 14 for the fuzzer and
-# clang-format 14 for the format check; dpkg-dev and file
-# (CPack reads the program's shared libraries with them), appstream and
-# desktop-file-utils for the package test.
+# clang-format 14 for the format check; for the package test, which builds
+# the .deb as make package does: dpkg-dev and file (as above), lintian to
+# check the .deb as a distribution does, groff-base to check that the
+# manual page renders without a warning, librsvg2-bin to render the
+# scalable icon and compare the committed PNGs with it (make-icons.sh
+# renders them with it too), appstream and desktop-file-utils to validate
+# the metadata and the desktop entry.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
   imagemagick poppler-utils
   cups cups-client printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev clang-format-14
-  dpkg-dev file appstream desktop-file-utils
+  dpkg-dev file lintian groff-base librsvg2-bin appstream desktop-file-utils
 )
 
 list_only=false
