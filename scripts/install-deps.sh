@@ -33,7 +33,10 @@ package_packages=(dpkg-dev file)
 # manual page renders without a warning, librsvg2-bin to render the
 # scalable icon and compare the committed PNGs with it (make-icons.sh
 # renders them with it too), appstream and desktop-file-utils to validate
-# the metadata and the desktop entry.
+# the metadata and the desktop entry; Debian's Qt translations
+# (qt6-translations-l10n) and the locale sources that localedef builds
+# de_DE, fr_FR and is_IS from (locales) for the test of Qt's dialogs in
+# the desktop's language.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
@@ -41,6 +44,7 @@ test_packages=(
   cups cups-client printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev clang-format-14
   dpkg-dev file lintian groff-base librsvg2-bin appstream desktop-file-utils
+  qt6-translations-l10n locales
 )
 
 list_only=false
