@@ -36,6 +36,8 @@ const std::map<QString, DialogTexts> kExpected = {
     {"none", {"Cancel", "Printer", "P&roperties"}},
     {"de", {"Abbrechen", "Drucker", "&Eigenschaften"}},
     {"fr", {"Annuler", "Imprimante", "P&ropriétés"}},
+    // Spanish names Qt's own OK button "Aceptar".
+    {"es", {"Cancelar", "Impresora", "P&ropiedades"}},
 };
 
 // Every text of the window a user reads: title, captions, labels, buttons,
