@@ -29,6 +29,7 @@ deb=$(ls "$build"/*.deb 2>/dev/null | head -1)
 [ "$(basename "$deb")" = "karvolt_${version}_amd64.deb" ] || fail "file name $(basename "$deb")"
 
 # lintian as a distribution runs it: no error, no warning, no hardening note.
+command -v lintian >/dev/null || fail "lintian is not installed"
 lintian -I -E --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian.log"
 if grep -qE '^[EW]: |hardening' "$work/lintian.log"; then
   cat "$work/lintian.log"; fail "lintian"
