@@ -4,19 +4,23 @@
 #               alone (preset "program", build/program) and starts it
 #   make test   installs the rest, builds everything (presets default, asan,
 #               fuzz) and runs every test
+#   make package  the Debian package of the program (preset "package")
 # Both install missing Debian packages first (scripts/install-deps.sh).
 
 JOBS ?= $(shell nproc)
 # CMake's own make, run from here, would announce every folder it enters.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps-run deps-test run test test-asan test-fuzz fuzz-build fuzz \
+.PHONY: all deps-run deps-package deps-test run test test-asan test-fuzz fuzz-build fuzz \
         build bench package clean
 
 all: build
 
 deps-run:
 	@bash scripts/install-deps.sh run
+
+deps-package:
+	@bash scripts/install-deps.sh package
 
 deps-test:
 	@bash scripts/install-deps.sh test
@@ -56,9 +60,12 @@ fuzz: fuzz-build
 	./build/fuzz/fuzz/karvolt_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  -max_len=512 -fork=$(JOBS) build/fuzz/fuzz/corpus fuzz/seeds
 
-# build/default/karvolt_VERSION_amd64.deb, VERSION being project()'s in CMakeLists.txt
-package: build
-	cd build/default && cpack
+# build/package/karvolt_VERSION_amd64.deb, VERSION being project()'s in
+# CMakeLists.txt: the program alone, built with Debian's hardening flags.
+package: deps-package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack
 
 # Every figure of the README's Performance section, medians of ten or more runs.
 bench: build

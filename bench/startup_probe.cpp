@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up probe: the program's own start (application, window, show), which
+// Start-up probe: the program's own start (application, Qt's translations,
+// window, show), which
 // prints the CLOCK_MONOTONIC time once the first paint of the window is done,
 // and quits.
 // Built twice: with KARVOLT_WINDOW it opens Karvolt's main window, without it
@@ -11,7 +12,10 @@
 #include <ctime>
 
 #ifdef KARVOLT_WINDOW
+#include <QTranslator>
+
 #include "ui/form1.h"
+#include "ui/startup.h"
 #else
 #include <QLabel>
 #endif
@@ -51,6 +55,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 #ifdef KARVOLT_WINDOW
   QApplication::setApplicationName("Karvolt");
+  QTranslator qt_texts;
+  karvolt::InstallQtTranslations(qt_texts);
   karvolt::RaceState race;
   karvolt::Form1 window(race);
 #else

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print_setup.h"
 
-#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTranslator>
+#include <QPushButton>
 
 namespace karvolt {
 
@@ -17,21 +17,6 @@ namespace {
 // options of the Properties dialog), as a list of name/value pairs. Qt's
 // own dialog and engine use this key; a PDF engine has no such property.
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
-// Qt's print dialog labels its confirm button "&Print". Installed while the
-// dialog is built, this lets it read as choosing rather than printing.
-class SetupTexts : public QTranslator {
- public:
-  bool isEmpty() const override { return false; }
-  QString translate(const char* context, const char* source, const char* disambiguation,
-                    int n) const override {
-    Q_UNUSED(disambiguation);
-    Q_UNUSED(n);
-    if (qstrcmp(context, "QPrintDialog") == 0 && qstrcmp(source, "&Print") == 0)
-      return QStringLiteral("OK");
-    return QString();
-  }
-};
 
 }  // namespace
 
@@ -83,11 +68,16 @@ bool PrinterSettings::Setup(QWidget* parent) {
   QPrinter choice(QPrinter::HighResolution);
   CopyPrinterSettings(printer(), choice);
 
-  SetupTexts texts;
-  QCoreApplication::installTranslator(&texts);
   QPrintDialog dialog(&choice, parent);
-  QCoreApplication::removeTranslator(&texts);
   dialog.setWindowTitle("Print Setup");
+  // Qt labels the confirm button "&Print"; here it chooses, not prints. Set
+  // on the button itself, so that it reads "OK" in every language (Qt's
+  // own OK would read "Aceptar" in Spanish); a translator installed while
+  // the dialog is built would make its button box retranslate its buttons
+  // once the dialog runs, into Qt's OK of the desktop's language.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
+  }
 
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   // Without a window manager nobody hands the keyboard back to the window.

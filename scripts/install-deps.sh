@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that Karvolt needs.
 #   install-deps.sh run    to build and start the program (make run)
-#   install-deps.sh test   the same, and everything the tests, the benchmarks
-#                          and the fuzzer use (make test)
-#   install-deps.sh --list run|test   prints the list and installs nothing
+#   install-deps.sh package  the same, and what packing the .deb needs (make package)
+#   install-deps.sh test   the run list, and everything the tests, the
+#                          benchmarks and the fuzzer use (make test)
+#   install-deps.sh --list run|package|test   prints the list and installs nothing
 # Idempotent: prints nothing and touches nothing when every package is present.
 set -euo pipefail
 
@@ -17,14 +18,25 @@ run_packages=(
   qt6-base-dev libxkbcommon-dev
   fonts-dejavu-core
 )
+# dpkg-buildflags (dpkg-dev) gives the package build its hardening flags;
+# CPack's dpkg-shlibdeps (dpkg-dev) and file read the program's shared
+# libraries for the package's Depends.
+package_packages=(dpkg-dev file)
 # GoogleTest and Google Benchmark; Xvfb, xdotool, xprop (x11-utils) and
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
 # printer description and the lpadmin tools (cups-client) for the print test,
 # which runs a private cupsd of its own; clang 14 for the fuzzer and
-# clang-format 14 for the format check; dpkg-dev and file
-# (CPack reads the program's shared libraries with them), appstream and
-# desktop-file-utils for the package test; Qt's gtk3 platform theme (GTK's
+# clang-format 14 for the format check; for the package test, which builds
+# the .deb as make package does: dpkg-dev and file (as above), lintian to
+# check the .deb as a distribution does, groff-base to check that the
+# manual page renders without a warning, librsvg2-bin to render the
+# scalable icon and compare the committed PNGs with it (make-icons.sh
+# renders them with it too), appstream and desktop-file-utils to validate
+# the metadata and the desktop entry; Debian's Qt translations
+# (qt6-translations-l10n) and the locale sources that localedef builds
+# de_DE, fr_FR and is_IS from (locales) for the test of Qt's dialogs in
+# the desktop's language; Qt's gtk3 platform theme (GTK's
 # Adwaita, Adwaita dark and HighContrast) and qt6ct (Fusion with a dark
 # palette) for the colour scheme tests, which start the window under each.
 test_packages=(
@@ -34,15 +46,17 @@ test_packages=(
   imagemagick poppler-utils
   cups cups-client printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev clang-format-14
-  dpkg-dev file appstream desktop-file-utils
+  dpkg-dev file lintian groff-base librsvg2-bin appstream desktop-file-utils
+  qt6-translations-l10n locales
 )
 
 list_only=false
 if [ "${1:-}" = --list ]; then list_only=true; shift; fi
 case ${1:-} in
   run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [--list] run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 [--list] run|package|test" >&2; exit 2 ;;
 esac
 if $list_only; then echo "${packages[*]}"; exit 0; fi
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QList>
 #include <QString>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "ui/form1.h"
 #include "ui/program_version.h"
 #include "ui/start_failure.h"
+#include "ui/startup.h"
 
 namespace {
 
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(karvolt::kProgramVersion);
   // The application id: the name of the desktop entry, and of the icons.
   QApplication::setDesktopFileName("org.karvolt.karvolt");
+  // Qt's own dialogs in the desktop's language; Print Setup keeps its "OK".
+  QTranslator qt_texts;
+  karvolt::InstallQtTranslations(qt_texts);
   karvolt::RaceState race;
   karvolt::Form1 window(race);
   window.show();

@@ -46,8 +46,10 @@ void ShowMessageBox(QWidget* parent, const std::string& text) {
                   QMessageBox::Ok, parent);
   box.setObjectName("KarvoltMessage");
   box.setTextFormat(Qt::PlainText);
-  // A plain OK button: some platforms give the standard buttons an icon.
+  // A plain OK button: some platforms give the standard buttons an icon,
+  // and Qt's translations name it in the desktop's language ("Aceptar").
   box.button(QMessageBox::Ok)->setIcon(QIcon());
+  box.button(QMessageBox::Ok)->setText("OK");
   KeepLinesWhole(box, parent);
   box.exec();
   // Without a window manager nobody hands the keyboard back to the window.

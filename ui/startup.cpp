@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/startup.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace karvolt {
 
@@ -20,6 +23,15 @@ ProgramInfo MakeProgramInfo() {
 std::string AboutText(const ProgramInfo& info) {
   return info.TitleLine + "\n\n" + info.VersionLine + "\n\n" + info.NoticeLine + "\n\n" +
          info.ContactLine + "\n\n\n\n" + info.ModelLine1 + "\n" + info.ModelLine2;
+}
+
+bool InstallQtTranslations(QTranslator& translator, const QLocale& locale) {
+  // Tries the locale's languages in the order the user prefers them
+  // (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG), each also without its
+  // country: qtbase_de.qm for de_AT.
+  if (!translator.load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  return QCoreApplication::installTranslator(&translator);
 }
 
 QString TodayText() {

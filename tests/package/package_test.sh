@@ -1,35 +1,72 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package into a scratch folder, unpacks it and checks its
-# files and metadata as a desktop and a software centre read them.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION (the version of project()).
+# Builds the Debian package as make package does (preset "package": the
+# program alone, hardened) in a build folder of its own, under a umask that
+# keeps everything private, so that nothing of the build tree under test
+# changes; unpacks it and checks it as lintian, a desktop, a software centre
+# and a user reading what is installed see it.
+# Usage: package_test.sh SOURCE_DIR VERSION (the version of project()).
 set -u
-build_dir=$1
-source_dir=$2
-version=$3
+source_dir=$1
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-(cd "$build_dir" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) ||
-  { cat "$work/cpack.log"; echo "0 passed, 1 failed"; exit 1; }
-deb=$(ls "$work"/out/*.deb 2>/dev/null | head -1)
+# A packager's umask must not reach the package's file modes.
+umask 077
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+build=$work/build
+{ cmake -S "$source_dir" -B "$build" --preset package &&
+  cmake --build "$build" -j "$jobs" &&
+  (cd "$build" && cpack -G DEB); } >"$work/build.log" 2>&1 ||
+  { tail -40 "$work/build.log"; echo "0 passed, 1 failed"; exit 1; }
+umask 022
+deb=$(ls "$build"/*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { echo "no .deb was made"; exit 1; }
 [ "$(basename "$deb")" = "karvolt_${version}_amd64.deb" ] || fail "file name $(basename "$deb")"
 
+# lintian as a distribution runs it: no error, no warning, no hardening note.
+command -v lintian >/dev/null || fail "lintian is not installed"
+lintian -I -E --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian.log"
+if grep -qE '^[EW]: |hardening' "$work/lintian.log"; then
+  cat "$work/lintian.log"; fail "lintian"
+elif [ -s "$work/lintian.log" ]; then
+  echo "lintian notes:"; cat "$work/lintian.log"
+fi
+
 root=$work/root
 id=org.karvolt.karvolt
+doc=usr/share/doc/karvolt
 desktop=$root/usr/share/applications/$id.desktop
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
-copyright=$root/usr/share/doc/karvolt/copyright
+copyright=$root/$doc/copyright
 sizes=(16 22 24 32 48 64 128 256)
 dpkg-deb -x "$deb" "$root"
-for f in usr/bin/karvolt "${desktop#"$root"/}" "${metainfo#"$root"/}" "${copyright#"$root"/}"; do
-  [ -s "$root/$f" ] || fail "missing $f"
-done
-[ -x "$root/usr/bin/karvolt" ] || fail "karvolt is not executable"
-readelf -d "$root/usr/bin/karvolt" | grep -qE 'RPATH|RUNPATH' && fail "karvolt carries a run path"
+
+# Exactly these files, with modes of their own whatever the umask above.
+expected=(usr/bin/karvolt usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
+  $doc/copyright $doc/changelog.gz $doc/reading-the-window.txt usr/share/man/man1/karvolt.1.gz
+  usr/share/icons/hicolor/scalable/apps/$id.svg)
+for s in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f | sed 's|^\./||' | sort) ||
+  fail "the installed files differ (< expected, > in the package)"
+odd_modes=$(dpkg-deb -c "$deb" | awk '
+  $1 ~ /^d/ && $1 != "drwxr-xr-x" {print} $1 ~ /^-/ && $1 != "-rw-r--r--" && $6 != "./usr/bin/karvolt" {print}
+  $6 == "./usr/bin/karvolt" && $1 != "-rwxr-xr-x" {print}')
+[ -z "$odd_modes" ] || fail "modes: $odd_modes"
+
+# The program: hardened (relro, bind-now, stack protector, fortified
+# functions), without the compiler's notes, without a run path.
+exe=$root/usr/bin/karvolt
+readelf -lW "$exe" | grep -q GNU_RELRO || fail "no relro"
+readelf -dW "$exe" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "not bound now"
+readelf -dW "$exe" | grep -qE 'RPATH|RUNPATH' && fail "karvolt carries a run path"
+readelf --dyn-syms -W "$exe" | grep -q __stack_chk_fail || fail "no stack protector"
+readelf --dyn-syms -W "$exe" | grep -qE '__[a-z]+_chk@' || fail "no fortified function"
+readelf -SW "$exe" | grep -qE ' \.comment ' && fail "a .comment section is left"
 
 # Control fields.
 [ "$(dpkg-deb -f "$deb" Package)" = karvolt ] || fail "package name"
@@ -38,6 +75,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libc6 libstdc++6; do
   echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
+dpkg-deb -f "$deb" Recommends | grep -q qt6-translations-l10n ||
+  fail "Qt's translations are not recommended: $(dpkg-deb -f "$deb" Recommends)"
 section=$(dpkg-deb -f "$deb" Section)
 # The Debian section that goes with each main menu category the entry may name.
 declare -A section_of=([Utility]=utils [Education]=education [Game]=games [Office]=misc)
@@ -45,18 +84,22 @@ category=$(sed -n 's/^Categories=\([^;]*\);.*/\1/p' "$desktop")
 [ -n "$category" ] && [ "${section_of[$category]:-}" = "$section" ] ||
   fail "Debian section '$section' does not go with the menu category '$category'"
 
-# Icons: every hicolor size, named after the application id, the 32 x 32 one
-# the very picture of the window's icon.
+# Icons: the scalable picture, and every hicolor size rendered from it as
+# scripts/make-icons.sh does (a PNG left behind after the SVG changed fails).
+# The window's own icon stays a 32 x 32 picture of at most 16 colours.
+svg=$root/usr/share/icons/hicolor/scalable/apps/$id.svg
+[ "$(file -b --mime-type "$svg")" = image/svg+xml ] || fail "scalable icon: $(file -b "$svg")"
 for s in "${sizes[@]}"; do
   icon=$root/usr/share/icons/hicolor/${s}x${s}/apps/$id.png
   [ "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG ${s}x${s}" ] ||
     fail "icon $s x $s: $(identify "$icon" 2>&1)"
+  rsvg-convert --width "$s" --height "$s" --format png "$svg" --output "$work/render.png"
+  differ=$(compare -metric AE -fuzz 1% "$work/render.png" "$icon" null: 2>&1)
+  [ "$differ" = 0 ] || fail "icon $s x $s differs from the SVG rendered in $differ pixels"
 done
-[ "$(find "$root/usr/share/icons" -type f | wc -l)" -eq ${#sizes[@]} ] ||
-  fail "other icons: $(find "$root/usr/share/icons" -type f)"
-differ=$(compare -metric AE "$source_dir/ui/icons/karvolt.xpm" \
-  "$root/usr/share/icons/hicolor/32x32/apps/$id.png" null: 2>&1)
-[ "$differ" = 0 ] || fail "the 32 x 32 icon differs from the window's icon in $differ pixels"
+xpm=$source_dir/ui/icons/karvolt.xpm
+[ "$(identify -format '%wx%h' "$xpm")" = 32x32 ] && [ "$(identify -format '%k' "$xpm")" -le 16 ] ||
+  fail "window icon: $(identify -format '%wx%h, %k colours' "$xpm")"
 
 # Desktop entry: no error, warning or hint; its icon and window class.
 desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1
@@ -72,9 +115,56 @@ appstreamcli validate --pedantic --no-net --no-color "$metainfo" >"$work/as.log"
 grep -q 'Validation was successful\.$' "$work/as.log" || { cat "$work/as.log"; fail "AppStream metadata"; }
 appstreamcli validate-tree --pedantic --no-net --no-color "$root" >"$work/astree.log" 2>&1
 grep -q 'Validation was successful\.$' "$work/astree.log" || { cat "$work/astree.log"; fail "AppStream tree"; }
-grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}\"" "$metainfo" ||
-  fail "AppStream release $version with its date"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "AppStream licence"
+grep -q '<launchable type="desktop-id">org.karvolt.karvolt.desktop</launchable>' "$metainfo" ||
+  fail "AppStream launchable"
+grep -q '<binary>karvolt</binary>' "$metainfo" || fail "AppStream provides"
+grep -q '<url type="bugtracker">' "$metainfo" && fail "AppStream names a bug tracker, and none exists"
+grep -q "reading-the-window.txt" "$metainfo" || fail "the AppStream description does not point at the guide"
+
+# The changelog: Debian's form, its newest entry this version; each release
+# of it has the same changes, word for word, as the AppStream release of
+# the same version and date.
+zcat "$root/$doc/changelog.gz" >"$work/changelog" || fail "changelog.gz"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)" = "$version" ] ||
+  fail "changelog version: $(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)"
+releases=$(dpkg-parsechangelog -l "$work/changelog" --all -S Version | wc -l)
+[ "$(grep -c '<release version=' "$metainfo")" -eq "$releases" ] || fail "AppStream releases: not $releases"
+for v in $(dpkg-parsechangelog -l "$work/changelog" --all -S Version); do
+  date=$(date -u -d "$(dpkg-parsechangelog -l "$work/changelog" --from "$v" --to "$v" -S Date)" +%F)
+  grep -q "<release version=\"$v\" date=\"$date\">" "$metainfo" || fail "AppStream release $v of $date"
+  dpkg-parsechangelog -l "$work/changelog" --from "$v" --to "$v" -S Changes |
+    awk '/^ +\* /{if (t) print t; sub(/^ +\* /, ""); t = $0; next} /^    /{sub(/^ +/, ""); t = t " " $0}
+         END {if (t) print t}' >"$work/debian-items"
+  awk -v v="$v" '$0 ~ "<release version=\"" v "\"" {r = 1} r && /<\/release>/ {r = 0}
+       r && /<li>/ {sub(/^ *<li>/, ""); sub(/<\/li>$/, ""); gsub(/&gt;/, ">"); gsub(/&lt;/, "<");
+       gsub(/&amp;/, "\\&"); print}' "$metainfo" >"$work/appstream-items"
+  [ -s "$work/debian-items" ] && diff "$work/debian-items" "$work/appstream-items" >/dev/null ||
+    { diff "$work/debian-items" "$work/appstream-items"; fail "release $v: changelog and AppStream differ"; }
+done
+
+# The manual page: renders without a warning, of this version, with the
+# sections a reader looks for, pointing at the guide.
+zcat "$root/usr/share/man/man1/karvolt.1.gz" >"$work/karvolt.1" || fail "karvolt.1.gz"
+groff -ww -z -man "$work/karvolt.1" >"$work/groff.log" 2>&1
+[ ! -s "$work/groff.log" ] || { cat "$work/groff.log"; fail "groff warns on the manual page"; }
+grep -q "^\.TH KARVOLT 1 .*\"Karvolt $version\"" "$work/karvolt.1" || fail "manual page title line"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT DIAGNOSTICS FILES; do
+  grep -qx "\.SH \"\?$section\"\?" "$work/karvolt.1" || fail "manual page has no section $section"
+done
+for name in DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM CUPS_SERVER; do
+  grep -q "$name" "$work/karvolt.1" || fail "manual page says nothing of $name"
+done
+grep -q 'reading\\-the\\-window.txt' "$work/karvolt.1" || fail "manual page does not point at the guide"
+
+# The guide: the README's section "Reading the window", whole, as plain
+# text (without Markdown's emphasis marks).
+guide=$root/$doc/reading-the-window.txt
+sed -n '/^## Reading the window$/,/^## /p' "$source_dir/README.md" | sed '1d;$d' |
+  sed 's/\*\*//g; s/\*\([a-z][a-z ]*\)\*/\1/g' | sed '/./,$!d' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$work/section"
+tail -n +4 "$guide" | diff - "$work/section" >/dev/null ||
+  fail "the guide is not the README's section: $(tail -n +4 "$guide" | diff - "$work/section" | head -5)"
+grep -q '\*' "$guide" && fail "the guide keeps Markdown marks: $(grep '\*' "$guide" | head -2)"
 
 # Licence: the GPL text in the source tree, and a Debian machine-readable
 # copyright file that names the same licence and points at Debian's copy.

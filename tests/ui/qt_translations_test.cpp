@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Qt's own dialogs in the desktop's language, as start-up loads Qt's
+// translations, while the window's own texts and Print Setup's "OK" stay as
+// they are. Run under a locale given from outside (with_locale.sh); the
+// language Qt's texts are expected in is KARVOLT_QT_LANGUAGE ("none" where
+// Qt has no translation).
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+#include <functional>
+#include <map>
+
+#include "tests/support/modal.h"
+#include "tests/ui/window_fixture.h"
+#include "ui/startup.h"
+
+using karvolt::test_support::ModalCloser;
+
+namespace {
+
+// Qt's texts of Print Setup as Debian's Qt translations give them.
+struct DialogTexts {
+  QString cancel, printer, properties;
+};
+const std::map<QString, DialogTexts> kExpected = {
+    {"none", {"Cancel", "Printer", "P&roperties"}},
+    {"de", {"Abbrechen", "Drucker", "&Eigenschaften"}},
+    {"fr", {"Annuler", "Imprimante", "P&ropriétés"}},
+    // Spanish names Qt's own OK button "Aceptar".
+    {"es", {"Cancelar", "Impresora", "P&ropiedades"}},
+};
+
+// Every text of the window a user reads: title, captions, labels, buttons,
+// menus and their items, with the object that carries it.
+QStringList WindowTexts(const QWidget& w) {
+  QStringList texts{"title=" + w.windowTitle()};
+  for (auto* c : w.findChildren<QLabel*>()) texts << c->objectName() + "=" + c->text();
+  for (auto* c : w.findChildren<QAbstractButton*>()) texts << c->objectName() + "=" + c->text();
+  for (auto* c : w.findChildren<QGroupBox*>()) texts << c->objectName() + "=" + c->title();
+  for (auto* c : w.findChildren<QMenu*>()) texts << c->objectName() + "=" + c->title();
+  for (auto* c : w.findChildren<QAction*>()) texts << c->objectName() + "=" + c->text();
+  return texts;
+}
+
+}  // namespace
+
+class QtTranslationsTest : public karvolt::test_support::WindowTest {
+  Q_OBJECT
+
+  QString language_ = qEnvironmentVariable("KARVOLT_QT_LANGUAGE");
+  QTranslator qt_texts_;
+  QTemporaryDir dir_;
+  QStringList untranslated_;
+
+  struct SeenSetup {
+    QString title, ok, cancel, printer, properties;
+  };
+  // File > Print Setup; its texts, then `close` presses one of its buttons.
+  SeenSetup printSetup(QDialogButtonBox::StandardButton close) {
+    SeenSetup seen;
+    ModalCloser closer([&](QWidget* m) {
+      auto* dialog = qobject_cast<QPrintDialog*>(m);
+      if (!dialog) return;
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      seen.title = dialog->windowTitle();
+      seen.ok = buttons->button(QDialogButtonBox::Ok)->text();
+      seen.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+      if (auto* group = dialog->findChild<QGroupBox*>("printerGroup"))
+        seen.printer = group->title();
+      if (auto* p = dialog->findChild<QPushButton*>("properties")) seen.properties = p->text();
+      // With no printer the dialog prints into a file: one in the test's
+      // own folder, so that OK has nothing to ask.
+      if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+        file->setText(dir_.filePath("report.pdf"));
+      buttons->button(close)->click();
+    });
+    action("PrintSetup")->trigger();
+    return seen;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(kExpected.count(language_), qPrintable("KARVOLT_QT_LANGUAGE: " + language_));
+    // The window's texts before any translation is loaded.
+    Start();
+    untranslated_ = WindowTexts(*w_);
+    Stop();
+    const bool loaded = karvolt::InstallQtTranslations(qt_texts_);
+    QCOMPARE(loaded, language_ != "none");
+  }
+  void init() { Start(); }
+  void cleanup() { Stop(); }
+
+  // Cancelled, opened again and confirmed, opened a third time: Qt's texts
+  // in the language each time, the title and the confirm button as the
+  // program names them (its own translator, installed while the dialog is
+  // built, goes again without taking Qt's translations with it).
+  void printSetupInTheDesktopLanguage() {
+    const DialogTexts& want = kExpected.at(language_);
+    for (auto close : {QDialogButtonBox::Cancel, QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+      const SeenSetup seen = printSetup(close);
+      QCOMPARE(seen.title, QString("Print Setup"));
+      QCOMPARE(seen.ok, QString("OK"));
+      QCOMPARE(seen.cancel, want.cancel);
+      QCOMPARE(seen.printer, want.printer);
+      QCOMPARE(seen.properties, want.properties);
+    }
+  }
+
+  // The window's own texts are not Qt's: the same in every language, also
+  // after Print Setup has come and gone.
+  void windowTextsAsTheyAre() {
+    QCOMPARE(WindowTexts(*w_), untranslated_);
+    printSetup(QDialogButtonBox::Cancel);
+    QCOMPARE(WindowTexts(*w_), untranslated_);
+  }
+
+  // The About box: the program's text, title and OK button.
+  void aboutBoxAsItIs() {
+    QString title, text, ok;
+    ModalCloser closer([&](QWidget* m) {
+      auto* box = qobject_cast<QMessageBox*>(m);
+      if (!box) return;
+      title = box->windowTitle();
+      text = box->text();
+      ok = box->button(QMessageBox::Ok)->text();
+    });
+    action("About")->trigger();
+    QCOMPARE(title, QString("Karvolt"));
+    QCOMPARE(text, QString::fromStdString(karvolt::AboutText(w_->programInfo())));
+    QCOMPARE(ok, QString("OK"));
+  }
+};
+
+QTEST_MAIN(QtTranslationsTest)
+#include "qt_translations_test.moc"
