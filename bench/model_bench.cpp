@@ -29,10 +29,6 @@ karvolt::RaceState Race(const benchmark::State& state) {
   return race;
 }
 
-double Step(int x, double previous, int i) {
-  return static_cast<double>(static_cast<long double>(x) * previous / i);
-}
-
 // The engine's loops without a check: the same bits for every race the
 // engine computes, anything for the others.
 [[gnu::noinline]] void FloorProbability(karvolt::RaceState& s) {
@@ -48,15 +44,21 @@ double Step(int x, double previous, int i) {
   SE[0] = 2.0;
   CN[0] = 1.0;
   const int both = std::min(G, T);
+  long double xe = G, xn = N, m = 1.0L;
   int i = 1;
   for (; i <= both; ++i) {
-    CE[i] = Step(G - i + 1, CE[i - 1], i);
-    CN[i] = Step(N - i + 1, CN[i - 1], i);
+    CE[i] = static_cast<double>(xe * CE[i - 1] / m);
+    CN[i] = static_cast<double>(xn * CN[i - 1] / m);
     SE[i] = static_cast<double>(2.0L * CE[i] + SE[i - 1]);
+    xe -= 1.0L;
+    xn -= 1.0L;
+    m += 1.0L;
   }
   for (; i <= G; ++i) {
-    CE[i] = Step(G - i + 1, CE[i - 1], i);
+    CE[i] = static_cast<double>(xe * CE[i - 1] / m);
     SE[i] = static_cast<double>(2.0L * CE[i] + SE[i - 1]);
+    xe -= 1.0L;
+    m += 1.0L;
   }
   const auto weight = [&](int k) {
     const int r = n - k;
@@ -69,8 +71,10 @@ double Step(int x, double previous, int i) {
   for (; k <= both; ++k) q = static_cast<double>(static_cast<long double>(CN[k]) * weight(k) + q);
   if (k <= T) {
     double cn = CN[k - 1];
-    for (; k <= T; ++k) {
-      cn = Step(N - k + 1, cn, k);
+    xn = N - k + 1;
+    m = k;
+    for (; k <= T; ++k, xn -= 1.0L, m += 1.0L) {
+      cn = static_cast<double>(xn * cn / m);
       q = static_cast<double>(static_cast<long double>(cn) * weight(k) + q);
     }
   }

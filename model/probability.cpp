@@ -35,12 +35,6 @@ bool Fits16(std::int32_t v) {
 // so such a race is an overflow before anything is computed.
 constexpr int kMaxGE = 1022;
 
-// One step of the recurrence C(x, i) = (x * C(x, i - 1)) / i, the product and
-// the quotient formed in long double and then stored as a double.
-double Step(int x, double previous, int i) {
-  return static_cast<double>(static_cast<long double>(x) * previous / i);
-}
-
 // P and Q of the race, or the message of its failure. Nothing is written to
 // the race before the computation has succeeded. Inlined by force: with its
 // 24 KiB frame the compiler keeps it a function of its own, and that second
@@ -80,16 +74,26 @@ double Step(int x, double previous, int i) {
   CE[0] = 1.0;
   SE[0] = 2.0;
   CN[0] = 1.0;
+  // Each step is C(x, i) = (x * C(x, i - 1)) / m, x counting down from GE
+  // or N and m up from 1, the product and the quotient formed in long
+  // double and the result stored as a double. The counters stay in long
+  // double: exact, and no round trip through memory as an int would need.
   const int both = std::min(G, T);
+  long double xe = G, xn = N, m = 1.0L;
   int i = 1;
   for (; i <= both; ++i) {
-    CE[i] = Step(G - i + 1, CE[i - 1], i);
-    CN[i] = Step(N - i + 1, CN[i - 1], i);
+    CE[i] = static_cast<double>(xe * CE[i - 1] / m);
+    CN[i] = static_cast<double>(xn * CN[i - 1] / m);
     SE[i] = static_cast<double>(2.0L * CE[i] + SE[i - 1]);
+    xe -= 1.0L;
+    xn -= 1.0L;
+    m += 1.0L;
   }
   for (; i <= G; ++i) {
-    CE[i] = Step(G - i + 1, CE[i - 1], i);
+    CE[i] = static_cast<double>(xe * CE[i - 1] / m);
     SE[i] = static_cast<double>(2.0L * CE[i] + SE[i - 1]);
+    xe -= 1.0L;
+    m += 1.0L;
   }
 
   // WT(k) counts, doubled, the head-to-head outcomes that leave the 2nd
@@ -109,8 +113,10 @@ double Step(int x, double previous, int i) {
   for (; k <= both; ++k) q = static_cast<double>(static_cast<long double>(CN[k]) * weight(k) + q);
   if (k <= T) {
     double cn = CN[k - 1];
-    for (; k <= T; ++k) {
-      cn = Step(N - k + 1, cn, k);
+    xn = N - k + 1;
+    m = k;
+    for (; k <= T; ++k, xn -= 1.0L, m += 1.0L) {
+      cn = static_cast<double>(xn * cn / m);
       q = static_cast<double>(static_cast<long double>(cn) * weight(k) + q);
     }
   }
