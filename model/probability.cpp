@@ -121,15 +121,16 @@ constexpr int kMaxGE = 1022;
     }
   }
 
-  // The checks, once. The rows and the weights are finite when SE(GE) is
-  // (SE grows with h and bounds CE). A CN that overflowed makes its term,
-  // its weight being finite and above 0, and so every later sum infinite or
-  // not a number, and a sum once not finite stays so. So these two values
-  // stand for every double stored above.
-  if (!std::isfinite(SE[G]) || !std::isfinite(q)) return &kOverflowMessage;
-  if (!std::isfinite(divisor) || divisor == 0.0) return &kOverflowMessage;
+  // The checks, once, as one test. The rows and the weights are finite
+  // when SE(GE) is (SE grows with h and bounds CE). A CN that overflowed
+  // makes its term, its weight being finite and above 0, and so every later
+  // sum infinite or not a number; a sum once not finite stays so, and so
+  // does its quotient by a finite divisor other than 0. So SE(GE), the
+  // divisor and Q stand for every double stored above.
   q /= divisor;
-  if (!std::isfinite(q)) return &kOverflowMessage;
+  const bool stored =
+      std::isfinite(SE[G]) & std::isfinite(divisor) & (divisor != 0.0) & std::isfinite(q);
+  if (!stored) return &kOverflowMessage;
   // P is the complement, finite whenever Q is.
   s.Q = q;
   s.P = 1.0 - q;
