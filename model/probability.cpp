@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <new>
-#include <optional>
-#include <vector>
 
 namespace karvolt {
 
@@ -22,149 +19,138 @@ std::string FailureMessage(std::string_view description) {
 
 namespace {
 
-// Thrown inside the engine only; it never leaves ComputeProbability.
-struct Failure {
-  std::string_view description;
-};
+// The two texts a failure can show, made once before main so that a failure,
+// like a success, allocates nothing.
+const std::string kOverflowMessage = FailureMessage(kOverflow);
+const std::string kBadRaceMessage = FailureMessage(kBadRace);
 
-[[noreturn]] void Overflow() { throw Failure{kOverflow}; }
-
-std::int16_t Add16(std::int32_t a, std::int32_t b) {
-  std::int16_t r;
-  if (__builtin_add_overflow(a, b, &r)) Overflow();
-  return r;
+bool Fits16(std::int32_t v) {
+  return v >= std::numeric_limits<std::int16_t>::min() &&
+         v <= std::numeric_limits<std::int16_t>::max();
 }
 
-std::int16_t Sub16(std::int32_t a, std::int32_t b) {
-  std::int16_t r;
-  if (__builtin_sub_overflow(a, b, &r)) Overflow();
-  return r;
-}
+// Rows of CE and SE, GE 0 .. kMaxGE. From GE = 1023 on, SE(GE) would be
+// 2^(GE + 1) >= 2^1024, beyond the largest double (the recurrence is off by
+// some GE units in the last place, never by the gap of 2^971 below 2^1024),
+// so such a race is an overflow before anything is computed.
+constexpr int kMaxGE = 1022;
 
-std::int16_t Mul16(std::int32_t a, std::int32_t b) {
-  std::int16_t r;
-  if (__builtin_mul_overflow(a, b, &r)) Overflow();
-  return r;
-}
+// P and Q of the race, or the message of its failure. Nothing is written to
+// the race before the computation has succeeded. Inlined by force: with its
+// 24 KiB frame the compiler keeps it a function of its own, and that second
+// call cost 7 of the Test race's 58 ns.
+[[gnu::always_inline]] inline const std::string* Compute(RaceState& s) {
+  if (s.GE < 0) return &kBadRaceMessage;
 
-std::int32_t Sub32(std::int32_t a, std::int32_t b) {
-  std::int32_t r;
-  if (__builtin_sub_overflow(a, b, &r)) Overflow();
-  return r;
-}
+  // N, the games both teams play against other opponents, E the distinct
+  // games left plus one (for the doubled weights), and MNT1 in 16 bits:
+  // each step a checked 16-bit operation.
+  const std::int32_t sum = s.GL2 + s.GL1;
+  if (!Fits16(sum) || !Fits16(sum - s.GE) || !Fits16(sum - 2 * s.GE) || !Fits16(sum - s.GE + 1) ||
+      !Fits16(s.MNT1))
+    return &kOverflowMessage;
+  const int N = sum - 2 * s.GE;
+  const int E = sum - s.GE + 1;
+  const int n = s.MNT1;
+  const int G = s.GE;
+  if (G > kMaxGE) return &kOverflowMessage;
 
-std::int16_t To16(std::int64_t v) {
-  if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max())
-    Overflow();
-  return static_cast<std::int16_t>(v);
-}
+  // The divisor 2^E through the logarithm and the exponential. It needs
+  // nothing below, so it is made first and runs beside the recurrences.
+  const double divisor = std::exp(std::log(2.0) * E);
 
-// Every double the engine stores goes through here: too large, infinite or
-// not a number is an overflow (an invalid operation is reported the same way).
-double Store(long double v) {
-  const double d = static_cast<double>(v);
-  if (!std::isfinite(d)) Overflow();
-  return d;
-}
+  // CN(i) = C(N, i), the outcomes of the other games with M = i, for
+  // i = 0 .. T. Once i passes N the factor reaches 0 and every later term is
+  // a zero, so the sum stops at N.
+  const int T = N >= 0 ? std::min(n, N) : n;
 
-double Divide(long double num, long double den) {
-  if (den == 0.0L) Overflow();
-  return Store(num / den);
-}
-
-// c(0) .. c(last) = C(n, 0) .. C(n, last) by c(i) = (x * c(i - 1)) / m, with
-// x counting down from n and m up from 1: the product and the quotient are
-// formed in long double, each stored value is checked.
-void BinomialRow(double n, std::vector<double>& c, int last) {
-  double x = n;
-  double m = 1.0;
-  c[0] = 1.0;
-  for (int i = 1; i <= last; ++i) {
-    c[i] = Divide(static_cast<long double>(x) * c[i - 1], m);
-    x = Store(x - 1.0);
-    m = Store(m + 1.0);
-  }
-}
-
-void Compute(RaceState& s) {
-  // The rows. CN and WT run 0 .. MNT1; the 16-bit MNT1 below fails on any
-  // MNT1 above 32767 before they are read, so no more than 32768 elements
-  // are ever needed.
-  if (s.GE < 0) throw Failure{kBadRace};
-  const std::size_t ge_size = static_cast<std::size_t>(s.GE) + 1;
-  const std::size_t mn_size =
-      static_cast<std::size_t>(std::clamp<std::int32_t>(s.MNT1, 0, 32767)) + 1;
-  std::vector<double> CE(ge_size), SE(ge_size), CN(mn_size), WT(mn_size);
-
-  // N, the games both teams play against other opponents.
-  const std::int16_t N = Sub16(Sub16(Add16(s.GL2, s.GL1), s.GE), s.GE);
-
-  // CN(i) = C(N, i), the outcomes of the other games with M = i. Once i
-  // passes N the factor reaches 0 and every later CN(i) is a zero (of
-  // alternating sign); the head-to-head weights and the sum for Q would then
-  // only add zeros, so all three stop at N. The arrays start out zero.
-  const std::int16_t n = To16(s.MNT1);
-  const int terms = N >= 0 ? std::min<int>(n, N) : n;
-  BinomialRow(N, CN, terms);
-
-  // CE(h) = C(GE, h) over the head-to-head games, and its running sum,
-  // doubled: SE(h) = 2 * (CE(0) + ... + CE(h)).
-  BinomialRow(s.GE, CE, s.GE);
+  // CE(h) = C(GE, h) over the head-to-head games and SE(h) = 2 * (CE(0) +
+  // ... + CE(h)), with the first CN beside them: the three chains do not
+  // wait for each other. Stack rows, not initialised: each element is
+  // written before it is read.
+  double CE[kMaxGE + 1];
+  double SE[kMaxGE + 1];
+  double CN[kMaxGE + 1];
+  CE[0] = 1.0;
   SE[0] = 2.0;
-  for (int i = 1; i <= s.GE; ++i) SE[i] = Store(2.0L * CE[i] + SE[i - 1]);
+  CN[0] = 1.0;
+  // Each step is C(x, i) = (x * C(x, i - 1)) / m, x counting down from GE
+  // or N and m up from 1, the product and the quotient formed in long
+  // double and the result stored as a double. The counters stay in long
+  // double: exact, and no round trip through memory as an int would need.
+  const int both = std::min(G, T);
+  long double xe = G, xn = N, m = 1.0L;
+  int i = 1;
+  for (; i <= both; ++i) {
+    CE[i] = static_cast<double>(xe * CE[i - 1] / m);
+    CN[i] = static_cast<double>(xn * CN[i - 1] / m);
+    SE[i] = static_cast<double>(2.0L * CE[i] + SE[i - 1]);
+    xe -= 1.0L;
+    xn -= 1.0L;
+    m += 1.0L;
+  }
+  for (; i <= G; ++i) {
+    CE[i] = static_cast<double>(xe * CE[i - 1] / m);
+    SE[i] = static_cast<double>(2.0L * CE[i] + SE[i - 1]);
+    xe -= 1.0L;
+    m += 1.0L;
+  }
 
-  // WT(j) counts, doubled, the head-to-head outcomes that leave the
-  // 2nd place team ahead, plus those that leave the teams level.
-  for (int j = 0; j <= terms; ++j) {
-    const std::int32_t r = Sub32(s.MNT1, j);
-    // floor(r / 2.0) without the round trip through a double: an arithmetic
-    // shift floors in the same way for every 32-bit r.
-    const std::int16_t A = To16(r >> 1);
-    if (A > s.GE) {
-      WT[j] = SE[s.GE];
-    } else {
-      WT[j] = SE[A];
-      if (Mul16(2, A) == r) WT[j] = Store(WT[j] - CE[A]);
+  // WT(k) counts, doubled, the head-to-head outcomes that leave the 2nd
+  // place team ahead, plus those that leave the teams level, when k of the
+  // other games go the 1st place team's way.
+  const auto weight = [&](int k) {
+    const int r = n - k;  // 0 .. n
+    const int A = r >> 1;
+    if (A > G) return SE[G];
+    return (r & 1) ? SE[A] : SE[A] - CE[A];
+  };
+
+  // Q, not yet divided: the sum of CN(k) * WT(k) in ascending k. Where T
+  // passes GE the CN chain goes on here, beside the sum.
+  double q = 0.0;
+  int k = 0;
+  for (; k <= both; ++k) q = static_cast<double>(static_cast<long double>(CN[k]) * weight(k) + q);
+  if (k <= T) {
+    double cn = CN[k - 1];
+    xn = N - k + 1;
+    m = k;
+    for (; k <= T; ++k, xn -= 1.0L, m += 1.0L) {
+      cn = static_cast<double>(xn * cn / m);
+      q = static_cast<double>(static_cast<long double>(cn) * weight(k) + q);
     }
   }
 
-  // Q, not yet divided: the sum of CN(k) * WT(k), accumulated in the field
-  // itself.
+  // The checks, once, as one test. The rows and the weights are finite
+  // when SE(GE) is (SE grows with h and bounds CE). A CN that overflowed
+  // makes its term, its weight being finite and above 0, and so every later
+  // sum infinite or not a number; a sum once not finite stays so, and so
+  // does its quotient by a finite divisor other than 0. So SE(GE), the
+  // divisor and Q stand for every double stored above.
+  q /= divisor;
+  const bool stored =
+      std::isfinite(SE[G]) & std::isfinite(divisor) & (divisor != 0.0) & std::isfinite(q);
+  if (!stored) return &kOverflowMessage;
+  // P is the complement, finite whenever Q is.
+  s.Q = q;
+  s.P = 1.0 - q;
+  return nullptr;
+}
+
+// The failure path: the message first, then the fallback.
+[[gnu::cold, gnu::noinline]] void Fail(RaceState& s, const MessageFn& show,
+                                       const std::string& message) {
+  if (show) show(message);
+  s.P = 0.0;
   s.Q = 0.0;
-  for (int k = 0; k <= terms; ++k) {
-    s.Q = Store(static_cast<long double>(CN[k]) * WT[k] + s.Q);
-  }
-
-  // The divisor 2^E, E = all distinct games left plus one (for the doubled
-  // weights), through the logarithm and the exponential.
-  const std::int16_t E = Add16(Sub16(Add16(s.GL2, s.GL1), s.GE), 1);
-  const double exponent = Store(std::log(2.0) * E);
-  const double divisor = std::exp(exponent);
-  if (!std::isfinite(divisor) || divisor == 0.0) Overflow();
-  s.Q = Store(s.Q / divisor);
-
-  // P is the complement.
-  s.P = Store(1.0 - s.Q);
+  s.CalcFailed = kTrue;
 }
 
 }  // namespace
 
 void ComputeProbability(RaceState& s, const MessageFn& show) {
   s.CalcFailed = kFalse;
-  std::optional<std::string_view> failed;
-  try {
-    Compute(s);
-  } catch (const Failure& f) {
-    failed = f.description;
-  } catch (const std::bad_alloc&) {
-    failed = kOutOfMemory;
-  }
-  if (!failed) return;
-  // The work arrays are gone by now; the message comes before the fallback.
-  if (show) show(FailureMessage(*failed));
-  s.P = 0.0;
-  s.Q = 0.0;
-  s.CalcFailed = kTrue;
+  if (const std::string* failed = Compute(s)) Fail(s, show, *failed);
 }
 
 }  // namespace karvolt

@@ -26,18 +26,24 @@ namespace karvolt {
 std::string FailureMessage(std::string_view description);
 
 inline constexpr std::string_view kOverflow = "Overflow";
-inline constexpr std::string_view kOutOfMemory = "Out of memory";
 inline constexpr std::string_view kBadRace = "Subscript out of range";
 
 // Reads GL1, GL2, GE and MNT1; writes P, Q and CalcFailed, nothing else.
 //
 // Requires 0 <= GE <= GL1, GE <= GL2 (no GEError). Integer steps are checked at
-// 16 and 32 bits; the recurrences form each product and quotient in long
-// double and check every stored double. The divisor is exp(ln(2) * E) in
-// doubles, E = GL1 + GL2 - GE + 1, so 1024 or more distinct games left fail.
+// 16 bits; the recurrences form each product and quotient in long
+// double and store doubles. A stored double that is not finite is an
+// overflow: the check is made once, on the values that every such double
+// reaches. The divisor is exp(ln(2) * E) in doubles, E = GL1 + GL2 - GE + 1,
+// so 1024 or more distinct games left fail.
 //
-// On a failure `show` is called with FailureMessage(...) first; after it
-// returns P = Q = 0 and CalcFailed = True. The call always returns normally.
+// Allocates nothing, on success or failure: the rows live on the stack
+// (GE <= 1022, 24 KiB; a larger GE is an overflow), and so it cannot run out
+// of memory.
+//
+// On a failure `show` is called with FailureMessage(...) first, while P and Q
+// still hold their earlier values; after it returns P = Q = 0 and
+// CalcFailed = True. The call always returns normally.
 void ComputeProbability(RaceState& s, const MessageFn& show);
 
 }  // namespace karvolt

@@ -43,12 +43,16 @@ namespace {
 QFont WindowFont() {
   // Asked for by name; where it is missing, the first of a pinned list of
   // sans faces that is installed, so that whatever else is installed cannot
-  // change the fallback. Looking the family up once is also far cheaper than
-  // letting the font system search fallbacks for a missing family.
+  // change the fallback. The installed families are read once and compared
+  // by name: QFontDatabase::hasFamily first resolves fontconfig aliases,
+  // which costs about as much per call (1.1 M instructions, callgrind) as
+  // the font system's own fallback search for a missing family (2.3 M), so
+  // two such calls saved nothing. The list itself costs 23 k.
+  const QStringList installed = QFontDatabase::families();
   QString family = "MS Sans Serif";
-  if (!QFontDatabase::hasFamily(family)) {
+  if (!installed.contains(family, Qt::CaseInsensitive)) {
     for (const char* candidate : {"DejaVu Sans", "Liberation Sans", "Arial"}) {
-      if (QFontDatabase::hasFamily(candidate)) {
+      if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
         family = candidate;
         break;
       }

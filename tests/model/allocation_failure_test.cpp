@@ -1,35 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine's out-of-memory path, reached for real: this test program
-// replaces the global operator new with one that can be told to fail the
-// n-th allocation from now, once.
+// The engine allocates nothing, so running out of memory cannot make it fail:
+// this test program replaces the global operator new with one that can be
+// told to refuse every allocation, and counts what it refuses.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "model/probability.h"
 #include "model/race_state.h"
 
 namespace {
 
-long fail_countdown = 0;  // 0: never fail; n: the n-th allocation from now fails
-long live_blocks = 0;     // blocks allocated and not yet released
+bool refuse = false;  // every allocation fails while set
+long refused = 0;     // allocations asked for while refusing
 
 void* Allocate(std::size_t size) {
-  if (fail_countdown > 0 && --fail_countdown == 0) throw std::bad_alloc();
+  if (refuse) {
+    ++refused;
+    throw std::bad_alloc();
+  }
   void* p = std::malloc(size ? size : 1);
   if (!p) throw std::bad_alloc();
-  ++live_blocks;
   return p;
-}
-
-void Release(void* p) noexcept {
-  if (!p) return;
-  --live_blocks;
-  std::free(p);
 }
 
 }  // namespace
@@ -46,83 +41,117 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
   return operator new(size, tag);
 }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace karvolt {
 namespace {
 
-RaceState TestRace() {
+struct Seen {
+  int messages = 0;
+  std::string text;
+  double p = 0, q = 0;
+  Flag calc_failed = kFalse;
+};
+
+// One request with no memory to spare. The message box is the caller's: its
+// copy of the text is made with allocations allowed.
+Seen Request(RaceState& s) {
+  Seen seen;
+  const MessageFn show = [&](const std::string& text) {
+    refuse = false;
+    ++seen.messages;
+    seen.text = text;
+    seen.p = s.P;
+    seen.q = s.Q;
+    seen.calc_failed = s.CalcFailed;
+    refuse = true;
+  };
+  refused = 0;
+  refuse = true;
+  ComputeProbability(s, show);
+  refuse = false;
+  EXPECT_EQ(refused, 0) << "the engine asked for memory";
+  return seen;
+}
+
+RaceState MakeRace(int gl1, int gl2, int ge, double ga) {
   RaceState s;
-  s.GL1 = 6;
-  s.GL2 = 7;
-  s.GE = 2;
-  s.GA = 1.5;
+  s.GL1 = static_cast<std::int16_t>(gl1);
+  s.GL2 = static_cast<std::int16_t>(gl2);
+  s.GE = static_cast<std::int16_t>(ge);
+  s.GA = ga;
   ComputeMagicNumbers(s);
+  s.P = 0.25;  // results of an earlier race, still standing while a box shows
+  s.Q = 0.75;
   return s;
 }
 
-// Every allocation the engine makes, failed in turn: each takes the failure
-// path with its own description, the work arrays are released before the
-// message shows, and the next request computes as if nothing had happened.
-TEST(ProbabilityOutOfMemory, EachFailedAllocationShowsTheMessageThenTheNextRequestComputes) {
-  int failures = 0;
-  for (long n = 1;; ++n) {
-    RaceState s = TestRace();
-    s.P = 0.25;  // results of an earlier race, still standing while the box shows
-    s.Q = 0.75;
-    const RaceState before = s;
-    struct Seen {
-      std::string text;
-      double p, q;
-      Flag calc_failed;
-      long live_blocks;
-    };
-    std::vector<Seen> seen;
-    seen.reserve(2);
-    const MessageFn show = [&](const std::string& text) {
-      const long live = live_blocks;  // before the copy of the text below
-      seen.push_back({text, s.P, s.Q, s.CalcFailed, live});
-    };
-    const long live_before = live_blocks;
-    fail_countdown = n;
-    ComputeProbability(s, show);
-    const bool reached = fail_countdown == 0;
-    fail_countdown = 0;
-    if (!reached) {
-      // The n-th allocation lies beyond the engine's: this call computed.
-      EXPECT_TRUE(seen.empty());
-      EXPECT_EQ(s.CalcFailed, kFalse);
-      break;
-    }
-    ++failures;
-    ASSERT_EQ(seen.size(), 1u) << "allocation " << n;
-    EXPECT_EQ(seen[0].text, "\"Out of memory\"\n\nInput numbers are too large!");
-    EXPECT_EQ(seen[0].p, 0.25);
-    EXPECT_EQ(seen[0].q, 0.75);
-    EXPECT_EQ(seen[0].calc_failed, kFalse);
-    // Only the message itself is alive while it shows.
-    EXPECT_LE(seen[0].live_blocks, live_before + 1) << "allocation " << n;
-    EXPECT_EQ(s.P, 0.0);
-    EXPECT_EQ(s.Q, 0.0);
-    EXPECT_EQ(s.CalcFailed, kTrue);
-    EXPECT_EQ(s.MNT1, before.MNT1);
-    EXPECT_EQ(s.GE, before.GE);
+struct Case {
+  const char* name;
+  int gl1, gl2, ge;
+  double ga;
+  const char* message;  // nullptr: computes
+};
 
-    // The user presses Update again, with memory to spare.
-    seen.clear();
-    ComputeProbability(s, show);
-    EXPECT_TRUE(seen.empty());
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class NoMemory : public testing::TestWithParam<Case> {};
+
+// The largest rows, every failure path, and the Test race.
+TEST_P(NoMemory, TheRequestComputesOrFailsAsWithMemory) {
+  const Case& c = GetParam();
+  RaceState s = MakeRace(c.gl1, c.gl2, c.ge, c.ga);
+  const Seen seen = Request(s);
+  if (!c.message) {
+    EXPECT_EQ(seen.messages, 0);
     EXPECT_EQ(s.CalcFailed, kFalse);
-    EXPECT_NEAR(s.Q, 1001.0 / 4096, 1e-15);
+    EXPECT_GT(s.Q, 0.0);
     EXPECT_EQ(s.P, 1.0 - s.Q);
+    return;
   }
-  // The four work arrays at least.
-  EXPECT_GE(failures, 4);
+  ASSERT_EQ(seen.messages, 1);
+  EXPECT_EQ(seen.text, std::string("\"") + c.message + "\"\n\nInput numbers are too large!");
+  EXPECT_EQ(seen.p, 0.25);
+  EXPECT_EQ(seen.q, 0.75);
+  EXPECT_EQ(seen.calc_failed, kFalse);
+  EXPECT_EQ(s.P, 0.0);
+  EXPECT_EQ(s.Q, 0.0);
+  EXPECT_EQ(s.CalcFailed, kTrue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoMemory,
+    testing::Values(Case{"TestRace", 6, 7, 0, 1.5, nullptr},
+                    Case{"LargestWithoutHeadToHead", 511, 511, 0, 0.0, nullptr},
+                    Case{"LargestAllHeadToHead", 1022, 1022, 1022, 0.0, nullptr},
+                    Case{"DivisorTooLarge", 512, 512, 0, 0.0, "Overflow"},
+                    Case{"LeadBeyondSixteenBits", 0, 0, 0, 32769.0, "Overflow"},
+                    Case{"HeadToHeadBeyondTheRows", 1023, 1023, 1023, 0.0, "Overflow"},
+                    Case{"NegativeHeadToHead", 3, 3, -1, 0.0, "Subscript out of range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A failure with memory exhausted, then the user's next request, still
+// without memory: the failure leaves nothing behind that the next call needs.
+TEST(NoMemorySequence, AFailureThenTheTestRace) {
+  RaceState s = MakeRace(512, 512, 0, 0.0);
+  Seen seen = Request(s);
+  ASSERT_EQ(seen.messages, 1);
+  EXPECT_EQ(s.CalcFailed, kTrue);
+
+  s.GL1 = 6;
+  s.GL2 = 7;
+  s.GA = 1.5;
+  ComputeMagicNumbers(s);
+  seen = Request(s);
+  EXPECT_EQ(seen.messages, 0);
+  EXPECT_EQ(s.CalcFailed, kFalse);
+  EXPECT_NEAR(s.Q, 3473.0 / 16384, 1e-15);
+  EXPECT_EQ(s.P, 1.0 - s.Q);
 }
 
 }  // namespace
