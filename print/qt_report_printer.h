@@ -4,15 +4,19 @@
 // first printed text.
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QString>
 #include <memory>
 
 #include "report/report_printer.h"
 
+class QPagedPaintDevice;
 class QPrinter;
-class QTemporaryFile;
 
 namespace karvolt {
 
@@ -25,12 +29,11 @@ namespace karvolt {
 // to-left name or date stays readable inside its line, the indent stays on
 // the left).
 //
-// PDF output goes to a temporary file beside the chosen one and replaces it
-// only once complete (its size and its "%%EOF" trailer checked, and synced),
-// since Qt's PDF engine reports success even when its writes failed, as on
-// a full disk. On any failure the temporary file is removed and a file that
-// was there before is left as it was. A chosen name that is not a regular
-// file (a folder, a device) fails before anything is written.
+// PDF output is drawn into memory, checked whole there (its "%%EOF" trailer
+// and cross-reference table), and only then written to the chosen file by
+// WriteReportFile, which checks every write itself: Qt's PDF engine reports
+// success even when its writes failed, as on a full disk. On any failure a
+// file that was there before is left as it was.
 //
 // On a native printer, a job that the print system refuses (a queue that
 // rejects jobs or no longer exists) fails in EndDoc.
@@ -49,11 +52,14 @@ class QtReportPrinter : public ReportPrinter {
  private:
   void Begin();
   void CommitPdf();
+  QPagedPaintDevice& device() { return pdf_ ? static_cast<QPagedPaintDevice&>(*pdf_) : *job_; }
 
   std::unique_ptr<QPrinter> job_;
   bool printer_missing_ = false;  // the chosen printer is unknown to the print system
   QString pdf_target_;            // the file the user chose, for PDF output
-  std::unique_ptr<QTemporaryFile> pdf_part_;
+  QByteArray pdf_bytes_;
+  QBuffer pdf_buffer_;
+  std::unique_ptr<QPdfWriter> pdf_;
   QPainter painter_;
   QFont font_;
   float current_y_ = 0.0f;
