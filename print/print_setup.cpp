@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print_setup.h"
 
+#include "print/print_job.h"
+
 #include <QCoreApplication>
 #include <QPrintDialog>
 #include <QPrintEngine>
@@ -35,65 +37,86 @@ class SetupTexts : public QTranslator {
 
 }  // namespace
 
-void CopyPrinterSettings(const QPrinter& from, QPrinter& to) {
-  // The output first: changing it replaces the print engine of `to`, which
-  // carries over what was set before but not necessarily in the form asked.
-  if (from.outputFormat() == QPrinter::NativeFormat) {
-    if (to.outputFormat() != QPrinter::NativeFormat || to.printerName() != from.printerName()) {
-      if (!QPrinterInfo::printerInfo(from.printerName()).isNull())
-        to.setPrinterName(from.printerName());
-    }
-  } else if (to.outputFormat() != QPrinter::PdfFormat) {
-    to.setOutputFormat(QPrinter::PdfFormat);
-  }
-  if (to.outputFileName() != from.outputFileName()) {
-    to.setOutputFileName(from.outputFileName());
-    // An empty name turns a PDF printer into the default native one.
-    if (from.outputFormat() == QPrinter::PdfFormat) to.setOutputFormat(QPrinter::PdfFormat);
-  }
-
-  to.setPageLayout(from.pageLayout());
-  to.setFullPage(from.fullPage());
-  to.setCopyCount(from.copyCount());
-  to.setCollateCopies(from.collateCopies());
-  to.setPageOrder(from.pageOrder());
-  to.setPrintRange(from.printRange());
-  to.setPageRanges(from.pageRanges());
-  to.setColorMode(from.colorMode());
-  to.setDuplex(from.duplex());
-  to.setDocName(from.docName());
-  const QVariant options = from.printEngine()->property(kCupsOptions);
-  if (options.isValid()) to.printEngine()->setProperty(kCupsOptions, options);
+PrintChoice ReadChoice(const QPrinter& p) {
+  PrintChoice c;
+  if (p.outputFormat() == QPrinter::NativeFormat) c.printer = p.printerName();
+  else c.file = p.outputFileName();
+  c.layout = p.pageLayout();
+  c.full_page = p.fullPage();
+  c.copies = p.copyCount();
+  c.collate = p.collateCopies();
+  c.page_order = p.pageOrder();
+  c.print_range = p.printRange();
+  c.page_ranges = p.pageRanges();
+  c.colour = p.colorMode();
+  c.duplex = p.duplex();
+  c.doc_name = p.docName();
+  c.cups_options = p.printEngine()->property(kCupsOptions).toStringList();
+  return c;
 }
 
-PrinterSettings::PrinterSettings() = default;
-PrinterSettings::~PrinterSettings() = default;
-
-QPrinter& PrinterSettings::printer() {
-  if (!printer_) {
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setDocName("Karvolt report");
+void ApplyChoice(const PrintChoice& c, QPrinter& to) {
+  // The output first: changing it replaces the print engine of `to`, which
+  // carries over what was set before but not necessarily in the form asked.
+  if (!c.ToFile()) {
+    if (to.outputFormat() != QPrinter::NativeFormat || to.printerName() != c.printer) {
+      if (!QPrinterInfo::printerInfo(c.printer).isNull()) to.setPrinterName(c.printer);
+    }
+    if (!to.outputFileName().isEmpty()) to.setOutputFileName(QString());
+  } else {
+    if (to.outputFormat() != QPrinter::PdfFormat) to.setOutputFormat(QPrinter::PdfFormat);
+    if (to.outputFileName() != c.file) {
+      to.setOutputFileName(c.file);
+      // An empty name turns a PDF printer into the default native one.
+      to.setOutputFormat(QPrinter::PdfFormat);
+    }
   }
-  return *printer_;
+  to.setPageLayout(c.layout);
+  to.setFullPage(c.full_page);
+  to.setCopyCount(c.copies);
+  to.setCollateCopies(c.collate);
+  to.setPageOrder(c.page_order);
+  to.setPrintRange(c.print_range);
+  to.setPageRanges(c.page_ranges);
+  to.setColorMode(c.colour);
+  to.setDuplex(c.duplex);
+  to.setDocName(c.doc_name);
+  if (to.outputFormat() == QPrinter::NativeFormat)
+    to.printEngine()->setProperty(kCupsOptions, c.cups_options);
 }
 
 bool PrinterSettings::Setup(QWidget* parent) {
-  // Qt's dialog writes some choices (the printer list, page order) into its
-  // printer while it is open, so it gets a copy of its own.
-  QPrinter choice(QPrinter::HighResolution);
-  CopyPrinterSettings(printer(), choice);
+  // Qt's dialog asks the print system for its printers as it is built, on
+  // this thread: first make sure its server answers at all.
+  const bool answered =
+      RunWithin([] { (void)QPrinterInfo::availablePrinterNames(); }, kPrintServerWait);
+  if (!answered) {
+    qCWarning(lcPrint).noquote() << "Print Setup: the print server did not answer within"
+                                 << kPrintServerWait.count() / 1000 << "s";
+    return false;
+  }
+
+  // The dialog gets a printer of its own: it writes some choices (the
+  // printer list, page order) into it while it is open.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(kReportDocName);
+  if (choice_) ApplyChoice(*choice_, printer);
 
   SetupTexts texts;
   QCoreApplication::installTranslator(&texts);
-  QPrintDialog dialog(&choice, parent);
+  QPrintDialog dialog(&printer, parent);
   QCoreApplication::removeTranslator(&texts);
   dialog.setWindowTitle("Print Setup");
+  // Building the dialog moved its printer to the default queue and took
+  // some settings from it: back to what was confirmed, which the dialog
+  // then shows as it opens.
+  if (choice_) ApplyChoice(*choice_, printer);
 
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   // Without a window manager nobody hands the keyboard back to the window.
   if (parent) parent->window()->activateWindow();
   if (!confirmed) return false;
-  CopyPrinterSettings(choice, printer());
+  choice_ = ReadChoice(printer);
   return true;
 }
 

@@ -22,6 +22,9 @@ namespace {
 
 constexpr double kTwipsPerPoint = kTwipsPerInch / 72.0;
 
+// What QPrinter::HighResolution gives a PDF printer.
+constexpr int kPdfResolution = 1200;
+
 // The answer of CUPS to the last request of this thread, read from the
 // libcups that Qt's print plugin loaded for the job. The program does not
 // link libcups: it and the libraries behind it load only when Qt first
@@ -63,44 +66,59 @@ bool IsCompletePdf(const QByteArray& pdf) {
 
 }  // namespace
 
-QtReportPrinter::QtReportPrinter(const QPrinter& settings, const QFont& face)
-    : job_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(face) {
-  CopyPrinterSettings(settings, *job_);
-  if (job_->outputFormat() == QPrinter::PdfFormat && !job_->outputFileName().isEmpty()) {
-    // Drawn into memory and checked there; the file is only written once
-    // the report is whole.
-    pdf_target_ = job_->outputFileName();
-    pdf_buffer_.setBuffer(&pdf_bytes_);
-    pdf_buffer_.open(QIODevice::WriteOnly);
-    pdf_ = std::make_unique<QPdfWriter>(&pdf_buffer_);
-    pdf_->setResolution(job_->resolution());
-    pdf_->setTitle(job_->docName());
-    QPageLayout layout = job_->pageLayout();
-    if (job_->fullPage()) layout.setMode(QPageLayout::FullPageMode);
-    pdf_->setPageLayout(layout);
-  }
-  printer_missing_ = settings.outputFormat() == QPrinter::NativeFormat &&
-                     (job_->outputFormat() != QPrinter::NativeFormat ||
-                      job_->printerName() != settings.printerName());
+QtReportPrinter::QtReportPrinter(const std::optional<PrintChoice>& choice, const QFont& face,
+                                 std::function<bool()> wanted)
+    : wanted_(std::move(wanted)), font_(face) {
   font_.setWeight(QFont::Normal);
   font_.setItalic(false);
   font_.setUnderline(false);
   font_.setStrikeOut(false);
+  if (choice && choice->ToFile()) {
+    // Drawn into memory and checked there; the file is only written once
+    // the report is whole. No print system is asked.
+    pdf_target_ = choice->file;
+    if (pdf_target_.isEmpty()) return;
+    pdf_buffer_.setBuffer(&pdf_bytes_);
+    pdf_buffer_.open(QIODevice::WriteOnly);
+    pdf_ = std::make_unique<QPdfWriter>(&pdf_buffer_);
+    pdf_->setResolution(kPdfResolution);
+    pdf_->setTitle(choice->doc_name);
+    QPageLayout layout = choice->layout;
+    if (choice->full_page) layout.setMode(QPageLayout::FullPageMode);
+    pdf_->setPageLayout(layout);
+    return;
+  }
+  // The print system's default printer as it is now, or the chosen queue.
+  job_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (choice) {
+    ApplyChoice(*choice, *job_);
+    printer_missing_ =
+        job_->outputFormat() != QPrinter::NativeFormat || job_->printerName() != choice->printer;
+  }
+  job_->setDocName(choice ? choice->doc_name : QString(kReportDocName));
 }
 
-// A job that failed half-way is ended by QPainter as it goes; PDF output
-// then only ever reached memory.
+// A PDF job that failed half-way only ever reached memory. A native one is
+// ended only where nothing is sent by it: Qt hands the job to CUPS when the
+// painter ends, and QPrinter::abort() does not stop that, so a job given up
+// half-way keeps its painter and printer for good.
 QtReportPrinter::~QtReportPrinter() {
-  if (painter_.isActive()) painter_.end();
+  if (painter_->isActive() && job_) {
+    (void)painter_.release();
+    (void)job_.release();
+  } else if (painter_->isActive()) {
+    painter_->end();
+  }
 }
 
 void QtReportPrinter::SetFontSize(float points) {
   font_.setPointSizeF(points);
-  if (painter_.isActive()) painter_.setFont(font_);
+  if (painter_->isActive()) painter_->setFont(font_);
 }
 
 float QtReportPrinter::ScaleHeight() {
   if (printer_missing_) throw PrintFailure("the chosen printer is not there");
+  if (!pdf_ && !job_) throw PrintFailure("no output file chosen");
   const QRectF area = device().pageLayout().paintRect(QPageLayout::Point);
   if (area.height() <= 0) throw PrintFailure("no printable area");
   return static_cast<float>(area.height() * kTwipsPerPoint);
@@ -108,19 +126,22 @@ float QtReportPrinter::ScaleHeight() {
 
 void QtReportPrinter::Begin() {
   if (printer_missing_) throw PrintFailure("the chosen printer is not there");
+  if (wanted_ && !wanted_()) throw PrintFailure("the print was given up");
   if (pdf_) {
-    if (!painter_.begin(pdf_.get())) throw PrintFailure("cannot start the PDF file");
+    if (!painter_->begin(pdf_.get())) throw PrintFailure("cannot start the PDF file");
+  } else if (!job_) {
+    throw PrintFailure("no output file chosen");
   } else if (job_->outputFormat() == QPrinter::PdfFormat) {
     // With no printer at all Qt falls back to PDF output without a file name.
     throw PrintFailure("no printer, and no output file chosen");
-  } else if (!painter_.begin(job_.get())) {
+  } else if (!painter_->begin(job_.get())) {
     throw PrintFailure("cannot start the print job on " + job_->printerName().toStdString());
   }
-  painter_.setFont(font_);
+  painter_->setFont(font_);
 }
 
 void QtReportPrinter::Print(const std::string& text) {
-  if (!painter_.isActive()) Begin();
+  if (!painter_->isActive()) Begin();
   else if (page_finished_ && !device().newPage()) throw PrintFailure("cannot start a new page");
   page_finished_ = false;
 
@@ -142,7 +163,8 @@ void QtReportPrinter::Print(const std::string& text) {
       layout.beginLayout();
       QTextLine row = layout.createLine();
       layout.endLayout();
-      if (row.isValid()) layout.draw(&painter_, QPointF(0.0, y + metrics.ascent() - row.ascent()));
+      if (row.isValid())
+        layout.draw(painter_.get(), QPointF(0.0, y + metrics.ascent() - row.ascent()));
     }
     y += metrics.height();
   }
@@ -152,12 +174,13 @@ void QtReportPrinter::Print(const std::string& text) {
 void QtReportPrinter::NewPage() {
   // Qt's newPage() followed by end() would add an empty sheet, so the page
   // break is only noted; the next Print turns it into a real one.
-  if (painter_.isActive()) page_finished_ = true;
+  if (painter_->isActive()) page_finished_ = true;
 }
 
 void QtReportPrinter::EndDoc() {
-  if (!painter_.isActive()) return;
-  if (!painter_.end()) throw PrintFailure("the print job was refused");
+  if (!painter_->isActive()) return;
+  if (job_ && wanted_ && !wanted_()) throw PrintFailure("the print was given up");
+  if (!painter_->end()) throw PrintFailure("the print job was refused");
   page_finished_ = false;
   if (!pdf_target_.isEmpty()) return CommitPdf();
   if (job_->printerState() == QPrinter::Error) throw PrintFailure("the printer reports an error");

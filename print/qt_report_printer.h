@@ -11,8 +11,11 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "print/print_setup.h"
 #include "report/report_printer.h"
 
 class QPagedPaintDevice;
@@ -20,8 +23,10 @@ class QPrinter;
 
 namespace karvolt {
 
-// The job never paints on `settings` itself: whatever fails, the window's
-// printer stays idle and as the user set it up, ready for the next job.
+// Each job works on printers of its own, made from the window's confirmed
+// choice (or, with none, the print system's default printer at the time of
+// printing): whatever fails, the choice stays as the user made it, ready
+// for the next job.
 //
 // Text is drawn in the family of `face` at regular weight, at the size that
 // SetFontSize gives, and every line runs left to right from the left edge
@@ -39,7 +44,12 @@ namespace karvolt {
 // rejects jobs or no longer exists) fails in EndDoc.
 class QtReportPrinter : public ReportPrinter {
  public:
-  QtReportPrinter(const QPrinter& settings, const QFont& face);
+  // `wanted`, where given, is asked before the job starts on a print queue
+  // and before it is handed over: once it says no, the job fails and
+  // nothing is sent. Making a job for a print queue asks the print system,
+  // so it waits as long as its server does.
+  QtReportPrinter(const std::optional<PrintChoice>& choice, const QFont& face,
+                  std::function<bool()> wanted = {});
   ~QtReportPrinter() override;
 
   void SetFontSize(float points) override;
@@ -60,7 +70,8 @@ class QtReportPrinter : public ReportPrinter {
   QByteArray pdf_bytes_;
   QBuffer pdf_buffer_;
   std::unique_ptr<QPdfWriter> pdf_;
-  QPainter painter_;
+  std::function<bool()> wanted_;
+  std::unique_ptr<QPainter> painter_ = std::make_unique<QPainter>();
   QFont font_;
   float current_y_ = 0.0f;
   bool page_finished_ = false;

@@ -32,6 +32,8 @@
 
 using karvolt::Form1;
 using karvolt::RaceState;
+using karvolt::test_support::ChoiceSnapshot;
+using karvolt::test_support::FileChoice;
 using karvolt::test_support::ModalCloser;
 using karvolt::test_support::Pages;
 using karvolt::test_support::PrinterSnapshot;
@@ -111,10 +113,14 @@ class WindowPrintTest : public QObject {
     QTest::keyClick(w_->findChild<QLineEdit*>("txtGA"), Qt::Key_P, Qt::ControlModifier);
     return message;
   }
-  void printTo(const QString& file) {
-    w_->printer().setOutputFormat(QPrinter::PdfFormat);
-    w_->printer().setOutputFileName(file);
+  // A print queue confirmed in Print Setup.
+  void printOn(const QString& queue) {
+    QPrinter p(QPrinter::HighResolution);
+    p.setPrinterName(queue);
+    QCOMPARE(p.printerName(), queue);
+    w_->printerSettings().Confirm(karvolt::ReadChoice(p));
   }
+  void printTo(const QString& file) { w_->printerSettings().Confirm(FileChoice(file)); }
   // File > Print Setup; `act` works the open dialog and closes it.
   void printSetup(const std::function<void(QPrintDialog*)>& act) {
     bool seen = false;
@@ -283,7 +289,7 @@ class WindowPrintTest : public QObject {
     QCOMPARE(title, QString("Print Setup"));
     QCOMPARE(ok, QString("OK"));
     QVERIFY(modal);
-    QCOMPARE(w_->printer().outputFileName(), file);
+    QCOMPARE(w_->printerSettings().choice()->file, file);
     QCOMPARE(print(), QString());
     verifyReport(file);
   }
@@ -306,7 +312,7 @@ class WindowPrintTest : public QObject {
     QFETCH(bool, escape);
     const QString file = path("report.pdf");
     printTo(file);
-    const QStringList before = PrinterSnapshot(w_->printer());
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
     printSetup([&](QPrintDialog* dialog) {
       QPrinter* p = dialog->printer();
       // What the dialog writes into its printer while it is open.
@@ -326,7 +332,7 @@ class WindowPrintTest : public QObject {
       else dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
       QVERIFY(!dialog->isVisible());
     });
-    QCOMPARE(PrinterSnapshot(w_->printer()), before);
+    QVERIFY(w_->printerSettings().choice() == before);
     QCOMPARE(print(), QString());
     verifyReport(file);
     QVERIFY(!QFile::exists(path("other.pdf")));
@@ -373,19 +379,19 @@ class WindowPrintTest : public QObject {
   // default queue is A; B and PDF are two more.
   void cupsCancelKeepsTheQueueAndOkChangesIt() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
-    w_->printer().setPrinterName("A");
+    QPrinter a(QPrinter::HighResolution);
+    a.setPrinterName("A");
     // Settings only a native printer has: duplex and the CUPS job options.
-    w_->printer().setDuplex(QPrinter::DuplexLongSide);
-    w_->printer().setPageOrientation(QPageLayout::Landscape);
-    w_->printer().printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
-                                             QStringList{"job-priority", "90"});
-    const QStringList before = PrinterSnapshot(w_->printer());
-    QVERIFY(before.contains("cups options job-priority,90"));
-    QPrinter copy(QPrinter::HighResolution);
-    karvolt::CopyPrinterSettings(w_->printer(), copy);
-    QCOMPARE(PrinterSnapshot(copy), before);
+    a.setDuplex(QPrinter::DuplexLongSide);
+    a.setPageOrientation(QPageLayout::Landscape);
+    a.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                                 QStringList{"job-priority", "90"});
+    w_->printerSettings().Confirm(karvolt::ReadChoice(a));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+    QVERIFY(ChoiceSnapshot(*before).contains("cups options job-priority,90"));
+    QCOMPARE(ChoiceSnapshot(*before), PrinterSnapshot(a));
 
-    const int a = completed("A"), b = completed("B");
+    const int on_a = completed("A"), b = completed("B");
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
       QVERIFY(printers);
@@ -395,9 +401,9 @@ class WindowPrintTest : public QObject {
       QCOMPARE(dialog->printer()->printerName(), QString("B"));
       dialog->reject();
     });
-    QCOMPARE(PrinterSnapshot(w_->printer()), before);
+    QVERIFY(w_->printerSettings().choice() == before);
     QCOMPARE(print(), QString());
-    waitForCompleted("A", a + 1);
+    waitForCompleted("A", on_a + 1);
     QCOMPARE(completed("B"), b);
     QVERIFY(!printedOn("B"));
 
@@ -406,10 +412,10 @@ class WindowPrintTest : public QObject {
       printers->setCurrentIndex(printers->findText("B"));
       confirm(dialog);
     });
-    QCOMPARE(w_->printer().printerName(), QString("B"));
+    QCOMPARE(w_->printerSettings().choice()->printer, QString("B"));
     QCOMPARE(print(), QString());
     waitForCompleted("B", b + 1);
-    QCOMPARE(completed("A"), a + 1);
+    QCOMPARE(completed("A"), on_a + 1);
     QVERIFY(!printedOn("A"));
   }
 
@@ -417,7 +423,7 @@ class WindowPrintTest : public QObject {
   // the same settings print there.
   void cupsRefusedThenAccepted() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
-    w_->printer().setPrinterName("A");
+    printOn("A");
     const int a = completed("A");
     QVERIFY(admin("cupsreject", {"A"}));
     const QString refused = print();
@@ -434,8 +440,8 @@ class WindowPrintTest : public QObject {
     const QString out = qEnvironmentVariable("KARVOLT_CUPS_OUT");
     QVERIFY(admin("lpadmin", {"-p", "Gone", "-E", "-v", "file://" + out + "/Gone.ps", "-m",
                               "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}));
-    w_->printer().setPrinterName("Gone");
-    QCOMPARE(w_->printer().printerName(), QString("Gone"));
+    printOn("Gone");
+    QCOMPARE(w_->printerSettings().choice()->printer, QString("Gone"));
     QVERIFY(admin("lpadmin", {"-x", "Gone"}));
     QCOMPARE(print(), kFailure);
     const int a = completed("A");
@@ -452,7 +458,7 @@ class WindowPrintTest : public QObject {
   // receives.
   void cupsPdfAfterAFailedPrint() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
-    w_->printer().setPrinterName("PDF");
+    printOn("PDF");
     QVERIFY(admin("cupsreject", {"PDF"}));
     const QString refused = print();
     QVERIFY(admin("cupsaccept", {"PDF"}));
