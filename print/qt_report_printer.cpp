@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrinter>
@@ -126,6 +127,9 @@ float QtReportPrinter::ScaleHeight() {
 
 void QtReportPrinter::Begin() {
   if (printer_missing_) throw PrintFailure("the chosen printer is not there");
+  // Where the font system has no font at all, Qt draws every character as
+  // a box: a page of black bars is no report.
+  if (QFontInfo(font_).family().isEmpty()) throw PrintFailure("no font to draw the report in");
   if (wanted_ && !wanted_()) throw PrintFailure("the print was given up");
   if (pdf_) {
     if (!painter_->begin(pdf_.get())) throw PrintFailure("cannot start the PDF file");
