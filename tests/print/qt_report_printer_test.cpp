@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt printer layer: the report on a QPrinter, the copy of the printer
 // settings that every job and Print Setup work on, and the dialog's texts.
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <string>
@@ -81,9 +83,23 @@ class QtReportPrinterTest : public QObject {
 
   // A report file the user may not write is refused, as writing into it
   // would be, and stays as it was; the same settings then print once the
-  // file may be written.
+  // file may be written. Root may write any file: as root the test runs
+  // itself again as the user nobody.
   void readOnlyFileIsRefused() {
-    if (::geteuid() == 0) QSKIP("root may write any file");
+    if (::geteuid() == 0) {
+      const struct passwd* nobody = ::getpwnam("nobody");
+      if (!nobody || QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("root may write any file, and there is no user nobody or no setpriv");
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedChannels);
+      child.start("setpriv", {"--reuid", QString::number(nobody->pw_uid), "--regid",
+                              QString::number(nobody->pw_gid), "--clear-groups",
+                              QCoreApplication::applicationFilePath(), "readOnlyFileIsRefused"});
+      QVERIFY(child.waitForFinished(60000));
+      QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(child.exitCode(), 0);
+      return;
+    }
     QTemporaryDir dir;
     const QString file = dir.filePath("report.pdf");
     {
