@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "print/print_setup.h"
 #include "report/print_command.h"
@@ -87,6 +89,24 @@ QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// What the print layer logs, line by line as Qt's own handler writes it to
+// standard error; everything else goes on to the handler before.
+QMutex log_lock;
+QStringList print_log;
+QtMessageHandler earlier_handler = nullptr;
+void CapturePrintLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (qstrcmp(context.category, "karvolt.print") != 0) {
+    if (earlier_handler) earlier_handler(type, context, text);
+    return;
+  }
+  const QMutexLocker hold(&log_lock);
+  print_log << qFormatLogMessage(type, context, text);
+}
+QStringList TakePrintLog() {
+  const QMutexLocker hold(&log_lock);
+  return std::exchange(print_log, {});
+}
+
 }  // namespace
 
 class WindowPrintTest : public QObject {
@@ -144,6 +164,8 @@ class WindowPrintTest : public QObject {
 
  private slots:
   void init() {
+    earlier_handler = qInstallMessageHandler(CapturePrintLog);
+    TakePrintLog();
     dir_ = std::make_unique<QTemporaryDir>();
     race_ = std::make_unique<RaceState>();
     w_ = std::make_unique<Form1>(*race_);
@@ -155,6 +177,7 @@ class WindowPrintTest : public QObject {
   void cleanup() {
     w_.reset();
     dir_.reset();
+    qInstallMessageHandler(earlier_handler);
   }
 
   // The first function run: nothing of the printer has been asked for yet.
@@ -169,8 +192,9 @@ class WindowPrintTest : public QObject {
 
   // Each step sets the printer up as a confirmed Print Setup would (or
   // changes the world around it), then Ctrl+P; "fails" steps must show the
-  // message and leave the file they name as it was, and every other step
-  // prints the one page of 22 lines.
+  // message, log one line with the reason and leave the file they name as
+  // it was, and every other step prints the one page of 22 lines and logs
+  // nothing.
   void printsAfterFailures_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("no printer, then a file") << QStringList{"no printer", "file"};
@@ -193,14 +217,17 @@ class WindowPrintTest : public QObject {
       bool fails = true;
       QByteArray before;  // what the named file held before the print
       bool limited = false;
+      QString reason;  // in the line logged for a failure
       if (step == "no printer") {
         file.clear();
+        reason = "no printer";
       } else if (step == "file") {
         printTo(file);
         fails = false;
       } else if (step == "missing folder") {
         file = path("missing/report.pdf");
         printTo(file);
+        reason = "cannot open the folder of " + file + ": No such file or directory";
       } else if (step == "make the folder") {
         file = path("missing/report.pdf");
         QVERIFY(QDir().mkpath(path("missing")));
@@ -211,10 +238,12 @@ class WindowPrintTest : public QObject {
         file = path("chosen folder");
         QVERIFY(QDir().mkpath(file));
         printTo(file);
+        reason = "cannot write " + file + ": not a regular file";
       } else if (step == "/dev/full") {
         file = "/dev/full";
         if (!QFileInfo::exists(file)) QSKIP("no /dev/full here");
         printTo(file);
+        reason = "cannot write /dev/full: not a regular file";
       } else if (step == "size limit") {
         // A disk that fills up while Qt writes: writes past 4 KiB fail.
         signal(SIGXFSZ, SIG_IGN);
@@ -222,6 +251,7 @@ class WindowPrintTest : public QObject {
         small.rlim_cur = 4096;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         limited = true;
+        reason = "cannot replace " + file + ": File too large";
       } else if (step == "room again") {
         fails = false;
       } else if (step == "small disk") {
@@ -233,6 +263,7 @@ class WindowPrintTest : public QObject {
         old.write("the report printed before\n");
         old.close();
         printTo(file);
+        reason = "cannot replace " + file + ": No space left on device";
       } else {
         QFAIL(qPrintable("unknown step " + step));
       }
@@ -242,10 +273,14 @@ class WindowPrintTest : public QObject {
       if (regular && old.open(QIODevice::ReadOnly)) before = old.readAll();
       const QStringList entries =
           folder.isEmpty() || file == "/dev/full" ? QStringList() : Entries(folder);
+      TakePrintLog();
       const QString message = print();
       if (limited) QVERIFY(setrlimit(RLIMIT_FSIZE, &old_limit) == 0);
+      const QStringList log = TakePrintLog();
       if (fails) {
         QVERIFY2(message == kFailure, qPrintable(step + ": " + message));
+        QVERIFY2(log.size() == 1 && log[0].startsWith("karvolt.print: ") && log[0].contains(reason),
+                 qPrintable(step + ": " + log.join(" / ")));
         if (regular) {
           QFile after(file);
           QVERIFY(after.open(QIODevice::ReadOnly));
@@ -261,6 +296,7 @@ class WindowPrintTest : public QObject {
         }
       } else {
         QVERIFY2(message.isEmpty(), qPrintable(step + ": " + message));
+        QVERIFY2(log.isEmpty(), qPrintable(step + ": " + log.join(" / ")));
         verifyReport(file);
         QStringList expected = entries;
         if (!expected.contains(QFileInfo(file).fileName())) expected << QFileInfo(file).fileName();
