@@ -6,14 +6,17 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -304,6 +307,36 @@ class WindowPrintTest : public QObject {
         QCOMPARE(Entries(folder), expected);  // the report, and no temporary file
       }
     }
+  }
+
+  // The first line's top lies ScaleHeight / 4 - TextHeight / 2 below the top
+  // of the printable area (TextHeight in the window's font, of all 22
+  // lines), and line 22 lies 21 heights of the 12-point report font below.
+  void reportPlacedOnThePage() {
+    const QString file = path("report.pdf");
+    printTo(file);
+    QCOMPARE(print(), QString());
+    double first = 1e9, last = -1e9;
+    for (const Word& word : Words(file)) {
+      first = qMin(first, word.y);
+      last = qMax(last, word.y);
+    }
+    const QRectF area = w_->printerSettings().choice()->layout.paintRect(QPageLayout::Point);
+    const double scale_height = area.height() * 20.0;  // twips
+    const std::string text = karvolt::ReportText(*w_, *race_, w_->programInfo());
+    const double text_height = w_->TextHeightTwips(text);
+    QVERIFY(text_height > 22 * 100.0);  // 22 lines of the window's font
+    QCOMPARE(qRound((area.top() + (scale_height / 4 - text_height / 2) / 20.0) * 10),
+             qRound(first * 10));
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter page(&nowhere);
+    page.setResolution(1200);
+    QFont report(w_->font().family());
+    report.setPointSizeF(12.0);
+    const double pitch = QFontMetricsF(report, &page).height() * 72.0 / 1200.0;
+    QVERIFY2(qAbs((last - first) / 21.0 - pitch) < 0.01,
+             qPrintable(QString("pitch %1, font height %2").arg((last - first) / 21.0).arg(pitch)));
   }
 
   // The user's way: a failed print, then File > Print Setup choosing a PDF
