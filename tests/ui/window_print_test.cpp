@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -337,6 +338,28 @@ class WindowPrintTest : public QObject {
     const double pitch = QFontMetricsF(report, &page).height() * 72.0 / 1200.0;
     QVERIFY2(qAbs((last - first) / 21.0 - pitch) < 0.01,
              qPrintable(QString("pitch %1, font height %2").arg((last - first) / 21.0).arg(pitch)));
+  }
+
+  // After Print Setup the keyboard is the window's again without anybody
+  // handing it back (no window manager, no call of the test's): keys typed
+  // through the X server land in the field that had the focus.
+  void keyboardBackAfterPrintSetup() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("needs xdotool");
+    printTo(path("report.pdf"));
+    auto* field = w_->findChild<QLineEdit*>("txtGL2");
+    field->setFocus(Qt::TabFocusReason);
+    field->clear();
+    // The pointer away from the window: where the X server's focus follows
+    // the pointer, it would hand the keys over by itself.
+    const QRect frame = w_->frameGeometry();
+    QProcess::execute("xdotool", {"mousemove", QString::number(frame.right() + 50),
+                                  QString::number(frame.bottom() + 50)});
+    printSetup([](QPrintDialog* dialog) { confirm(dialog); });
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w_.get(), 3000);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QProcess::execute("xdotool", {"type", "--delay", "20", "42"});
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("42"), 3000);
   }
 
   // The user's way: a failed print, then File > Print Setup choosing a PDF
