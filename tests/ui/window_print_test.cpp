@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <utility>
 
+#include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
 #include "report/report_text.h"
@@ -92,6 +94,19 @@ bool LibcupsInMaps() {
 QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
+
+// Paint events that reach a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* on) { on->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
 
 // What the print layer logs, line by line as Qt's own handler writes it to
 // standard error; everything else goes on to the handler before.
@@ -546,6 +561,86 @@ class WindowPrintTest : public QObject {
     waitForCompleted("A", a + 1);
   }
 
+  // A print server that stops answering (cupsd stopped): Ctrl+P shows the
+  // message within the bound, the window repainting all the while, and
+  // Print Setup does not open, also within the bound; each logs its line.
+  // Once the server answers again, the job given up is not sent, the next
+  // print goes out and Print Setup opens.
+  void cupsStalledServerThenAnswers() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    const pid_t cupsd = pid_t(qEnvironmentVariable("KARVOLT_CUPSD_PID").toLongLong());
+    QVERIFY(cupsd > 0);
+    printOn("A");
+    const int on_a = completed("A");
+    PaintCounter paints(w_.get());
+    QTimer repaint;
+    connect(&repaint, &QTimer::timeout, w_.get(), [this] { w_->update(); });
+    repaint.start(100);
+
+    QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    const QString stalled = print();
+    const qint64 print_ms = clock.elapsed();
+    const int painted = paints.count;
+    bool opened = false;
+    clock.restart();
+    {
+      ModalCloser closer([&](QWidget*) { opened = true; });
+      w_->findChild<QAction*>("PrintSetup")->trigger();
+    }
+    const qint64 setup_ms = clock.elapsed();
+    const QStringList log = TakePrintLog();
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+
+    QCOMPARE(stalled, kFailure);
+    QVERIFY2(print_ms >= 9000 && print_ms < 11000, qPrintable(QString::number(print_ms)));
+    QVERIFY2(painted >= 50, qPrintable(QString::number(painted)));  // 10 s at 100 ms
+    QVERIFY(!opened);
+    QVERIFY2(setup_ms >= 9000 && setup_ms < 11000, qPrintable(QString::number(setup_ms)));
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0], QString("karvolt.print: the print server did not answer within 10 s"));
+    QVERIFY2(log[1].startsWith("karvolt.print: Print Setup: the print server did not answer"),
+             qPrintable(log[1]));
+
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 30000);
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 1);
+    QTest::qWait(1000);
+    QCOMPARE(completed("A"), on_a + 1);  // the job given up never went out
+    printSetup([](QPrintDialog* dialog) { dialog->reject(); });
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // Until a choice is confirmed, each print goes to the print system's
+  // default printer at the time of printing: none at all (the message),
+  // then a queue installed and made the default, then another default.
+  // Once A is chosen in Print Setup, it holds.
+  void cupsDefaultPrinterAtPrintTime() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    for (const char* queue : {"A", "B", "PDF"}) QVERIFY(admin("lpadmin", {"-x", queue}));
+    QCOMPARE(print(), kFailure);
+    QVERIFY(addQueue("A") && admin("lpadmin", {"-d", "A"}));
+    const int on_a = completed("A");
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 1);
+    QVERIFY(addQueue("B") && admin("lpadmin", {"-d", "B"}));
+    const int on_b = completed("B");
+    QCOMPARE(print(), QString());
+    waitForCompleted("B", on_b + 1);
+    QCOMPARE(completed("A"), on_a + 1);
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QCOMPARE(printers->currentText(), QString("B"));  // the default, as nothing was chosen
+      printers->setCurrentIndex(printers->findText("A"));
+      confirm(dialog);
+    });
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 2);
+    QCOMPARE(completed("B"), on_b + 1);
+    QVERIFY(addQueue("PDF") && admin("lpadmin", {"-d", "A"}));
+  }
+
   // The Test race on the queue PDF: the script checks the one page it
   // receives.
   void cupsPdfAfterAFailedPrint() {
@@ -578,6 +673,12 @@ class WindowPrintTest : public QObject {
     const QString out = QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath(queue + ".ps");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 30000);
     QVERIFY(QFile::remove(out));
+  }
+  // A queue of the private server, as cups_print_test.sh makes them.
+  static bool addQueue(const QString& queue) {
+    const QString out = qEnvironmentVariable("KARVOLT_CUPS_OUT");
+    return admin("lpadmin", {"-p", queue, "-E", "-v", "file://" + out + "/" + queue + ".ps", "-m",
+                             "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"});
   }
   static bool printedOn(const QString& queue) {
     return QFile::exists(QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath(queue + ".ps"));
