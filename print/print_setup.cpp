@@ -3,6 +3,7 @@
 
 #include "print/print_job.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPrintDialog>
 #include <QPrintEngine>
@@ -34,6 +35,19 @@ class SetupTexts : public QTranslator {
     return QString();
   }
 };
+
+// CUPS job options (name/value pairs) as in `options`, with the page set
+// taken from `from`.
+QStringList WithPageSet(const QStringList& options, const QStringList& from) {
+  QStringList merged;
+  for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+    if (options[i] != QLatin1String("page-set")) merged << options[i] << options[i + 1];
+  }
+  for (qsizetype i = 0; i + 1 < from.size(); i += 2) {
+    if (from[i] == QLatin1String("page-set")) merged << from[i] << from[i + 1];
+  }
+  return merged;
+}
 
 }  // namespace
 
@@ -112,11 +126,24 @@ bool PrinterSettings::Setup(QWidget* parent) {
   // then shows as it opens.
   if (choice_) ApplyChoice(*choice_, printer);
 
+  bool properties_opened = false;
+  if (auto* properties = dialog.findChild<QAbstractButton*>("properties"))
+    QObject::connect(properties, &QAbstractButton::clicked, [&] { properties_opened = true; });
+
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   // Without a window manager nobody hands the keyboard back to the window.
   if (parent) parent->window()->activateWindow();
   if (!confirmed) return false;
-  choice_ = ReadChoice(printer);
+  PrintChoice chosen = ReadChoice(printer);
+  if (choice_ && !properties_opened && chosen.printer == choice_->printer) {
+    // The job options (and, for a queue, the colour) come from the dialog's
+    // Properties, which start from the printer's defaults whenever they are
+    // not opened: where the user did not open them, what was confirmed
+    // stays. The page set is on the dialog's face and is taken from it.
+    chosen.cups_options = WithPageSet(choice_->cups_options, chosen.cups_options);
+    if (!chosen.ToFile()) chosen.colour = choice_->colour;
+  }
+  choice_ = chosen;
   return true;
 }
 
