@@ -78,15 +78,21 @@ Place OpenPlace(const std::string& path) {
   return place;
 }
 
-// A name in the folder that nothing uses, for the moment between linking the
-// finished file in and renaming it over the old one: short and fixed, so
-// that it fits beside a name of any length.
-std::string LinkUnusedName(int file, int folder, const std::string& path) {
+// A name for the moment between linking the finished file in and renaming
+// it over the old one: short and fixed, so that it fits beside a name of
+// any length.
+std::string PartName() {
   static std::minstd_rand random(std::random_device{}());
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".karvolt-";
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Links the unnamed `file` into `folder` under a part name nothing uses.
+std::string LinkUnusedName(int file, int folder, const std::string& path) {
   for (int attempt = 0; attempt < 32; ++attempt) {
-    std::string name = ".karvolt-";
-    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    std::string name = PartName();
     if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return name;
     if (errno == ENOENT || errno == EPERM) {
       // Linking a descriptor by itself needs a privilege on older kernels;
@@ -98,6 +104,40 @@ std::string LinkUnusedName(int file, int folder, const std::string& path) {
     if (errno != EEXIST) Fail("cannot write in the folder of", path, errno);
   }
   Fail("cannot write in the folder of", path, EEXIST);
+}
+
+// Where the filesystem has no unnamed files (O_TMPFILE: NFS, some FUSE
+// filesystems), the new file is made under a part name instead, removed
+// again unless it was put in place.
+struct NamedPart {
+  int folder = -1;
+  std::string name;
+  bool placed = false;
+
+  NamedPart() = default;
+  NamedPart(const NamedPart&) = delete;
+  NamedPart& operator=(const NamedPart&) = delete;
+  ~NamedPart() { Remove(); }
+  void Remove() {
+    if (!name.empty() && !placed) ::unlinkat(folder, name.c_str(), 0);
+    name.clear();
+  }
+};
+
+Fd CreateNamedPart(int folder, NamedPart& part) {
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    std::string name = PartName();
+    Fd file(
+        ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file) {
+      part.folder = folder;
+      part.name = std::move(name);
+      return file;
+    }
+    if (errno != EEXIST) return file;
+  }
+  errno = EEXIST;
+  return Fd();
 }
 
 void WriteInPlace(const Place& place, const struct stat& old, const std::string& path,
@@ -173,6 +213,9 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
 
   const int folder = place.folder.get();
   Fd file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  NamedPart named;
+  if (!file && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    file = CreateNamedPart(folder, named);
   if (!file) {
     if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, old, path, bytes);
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
@@ -184,6 +227,7 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
       // The file keeps its owner and group, or it is not replaced at all.
       if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
         file = Fd();
+        named.Remove();
         return WriteInPlace(place, old, path, bytes);
       }
     }
@@ -192,7 +236,14 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0)
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
 
-  if (!exists) {
+  if (!named.name.empty()) {
+    // A new file must not replace a name that appeared in the meantime.
+    if (!exists && ::linkat(folder, named.name.c_str(), folder, place.name.c_str(), 0) != 0)
+      Fail("cannot create", path, errno);
+    if (exists && ::renameat(folder, named.name.c_str(), folder, place.name.c_str()) != 0)
+      Fail("cannot replace", path, errno);
+    if (exists) named.placed = true;
+  } else if (!exists) {
     // Linked at the name itself: a name that appeared in the meantime stays.
     if (::linkat(file.get(), "", folder, place.name.c_str(), AT_EMPTY_PATH) != 0) {
       const std::string self = "/proc/self/fd/" + std::to_string(file.get());

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -313,7 +314,11 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
   }
   ::kill(watcher, SIGKILL);
   ::waitpid(watcher, nullptr, 0);
-  EXPECT_GT(written, 0);
+  // Without unnamed files the part name is there to be swapped from the
+  // start, so the watcher may make every write fail; it still never wins.
+  if (!std::getenv("KARVOLT_NO_TMPFILE")) {
+    EXPECT_GT(written, 0);
+  }
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
 }
