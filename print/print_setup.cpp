@@ -2,9 +2,15 @@
 #include "print/print_setup.h"
 
 #include "print/print_job.h"
+#include "report/report_file.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -125,6 +131,30 @@ bool PrinterSettings::Setup(QWidget* parent) {
   // some settings from it: back to what was confirmed, which the dialog
   // then shows as it opens.
   if (choice_) ApplyChoice(*choice_, printer);
+
+  // Qt's dialog checks a chosen file by opening it for appending, which
+  // follows a link at its name: one that another user planted would have it
+  // create the file the link points to. Such a name is refused first, in
+  // Qt's own words for a file that cannot be written.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
+      const auto* name = dialog.findChild<QLineEdit*>("filename");
+      if (name && name->isEnabled()) {
+        QString file = name->text();
+        if (QDir::isRelativePath(file)) file = QDir::home().filePath(file);
+        if (IsRefusedLink(QFile::encodeName(file).toStdString())) {
+          qCWarning(lcPrint).noquote() << "Print Setup: will not follow the link at" << file;
+          QMessageBox::warning(
+              &dialog, dialog.windowTitle(),
+              QPrintDialog::tr("File %1 is not writable.\nPlease choose a different file name.")
+                  .arg(file));
+          return;
+        }
+      }
+      if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields")) dialog.accept();
+    });
+  }
 
   bool properties_opened = false;
   if (auto* properties = dialog.findChild<QAbstractButton*>("properties"))

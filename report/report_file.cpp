@@ -165,19 +165,23 @@ void SyncFolder(int folder) {
   if (open) ::fsync(open.get());
 }
 
-}  // namespace
+// Follows links at the chosen name, as the rule for protected links lets
+// it, to the place of the file itself; `old` is what stands there (st_mode
+// 0 for nothing). Throws a RefusedLink for a link it will not follow.
+struct RefusedLink : PrintFailure {
+  using PrintFailure::PrintFailure;
+};
 
-void WriteReportFile(const std::string& chosen, std::string_view bytes) {
-  std::string path = chosen;
+Place Resolve(const std::string& chosen, std::string& path, struct stat& old) {
+  path = chosen;
   Place place = OpenPlace(path);
-  struct stat old {};
   for (int links = 0;; ++links) {
     if (::fstatat(place.folder.get(), place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) Fail("cannot write", path, errno);
       old.st_mode = 0;
-      break;
+      return place;
     }
-    if (!S_ISLNK(old.st_mode)) break;
+    if (!S_ISLNK(old.st_mode)) return place;
     if (links == 40) Fail("cannot write", chosen, ELOOP);
     // The link itself, so that what is checked is what is read.
     const Fd link(
@@ -189,9 +193,9 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
       Fail("cannot write", path, errno ? errno : ESTALE);
     const uid_t owner = link_stat.st_uid;
     if (owner != ::geteuid() && owner != 0 && !OnlyTrustedChange(folder_stat))
-      throw PrintFailure("will not follow " + path +
-                         ": a link that another user may have placed in a folder others can "
-                         "change");
+      throw RefusedLink("will not follow " + path +
+                        ": a link that another user may have placed in a folder others can "
+                        "change");
     char target[4096];
     const ssize_t n = ::readlinkat(link.get(), "", target, sizeof target);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof target))
@@ -204,6 +208,26 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
     path = std::move(next);
     place = OpenPlace(path);
   }
+}
+
+}  // namespace
+
+bool IsRefusedLink(const std::string& chosen) {
+  std::string path;
+  struct stat old {};
+  try {
+    Resolve(chosen, path, old);
+  } catch (const RefusedLink&) {
+    return true;
+  } catch (const PrintFailure&) {
+  }
+  return false;
+}
+
+void WriteReportFile(const std::string& chosen, std::string_view bytes) {
+  std::string path;
+  struct stat old {};
+  const Place place = Resolve(chosen, path, old);
 
   const bool exists = old.st_mode != 0;
   if (exists && !S_ISREG(old.st_mode))

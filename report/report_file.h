@@ -31,4 +31,8 @@ namespace karvolt {
 // - Anything else (a folder, a device, a pipe): fails, nothing written.
 void WriteReportFile(const std::string& path, std::string_view bytes);
 
+// Whether WriteReportFile would refuse `path` for a link at it (or at the
+// end of its links) that it will not follow.
+bool IsRefusedLink(const std::string& path);
+
 }  // namespace karvolt

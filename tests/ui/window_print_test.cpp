@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's two paper commands as a user meets them: Ctrl+P and Print
 // Setup, in sequences (a failure, then the next thing the user does).
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
@@ -545,6 +547,65 @@ class WindowPrintTest : public QObject {
     QCOMPARE(qRound(page.captured(1).toDouble()), qRound(paper.width()));
     QCOMPARE(qRound(page.captured(2).toDouble()), qRound(paper.height()));
     if (setting == "landscape") QVERIFY(paper.width() > paper.height());
+  }
+
+  // A link another user planted at the chosen name, in a folder everyone
+  // may write (sticky, as /tmp): OK in Print Setup refuses the name before
+  // Qt's own check opens it (which would create the file the link points
+  // to), and the choice stays. A plain file there is asked about, as Qt
+  // asks, and taken.
+  void setupRefusesAPlantedLink() {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
+    const QString shared = path("shared"), hidden = path("private");
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(hidden));
+    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0711) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(hidden).constData(), 0700) == 0);
+    const QString target = hidden + "/created.txt", link = shared + "/report.pdf";
+    QCOMPARE(QProcess::execute("setpriv", {"--reuid", QString::number(nobody->pw_uid), "--regid",
+                                           QString::number(nobody->pw_gid), "--clear-groups", "ln",
+                                           "-s", target, link}),
+             0);
+    printTo(path("report.pdf"));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+
+    // Print Setup with `file` chosen and OK; the boxes the dialog shows
+    // then (answered Yes where they ask) land in `boxes`.
+    auto choose = [this](const QString& file, QStringList& boxes) {
+      ModalCloser closer([&](QWidget* m) {
+        auto* dialog = qobject_cast<QPrintDialog*>(m);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>("filename")->setText(file);
+        // A timer does not fire inside its own handler: the boxes that OK
+        // opens need a closer of their own.
+        ModalCloser answer([&](QWidget* b) {
+          auto* box = qobject_cast<QMessageBox*>(b);
+          QVERIFY(box);
+          boxes << box->text();
+          if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        });
+        confirm(dialog);
+      });
+      w_->findChild<QAction*>("PrintSetup")->trigger();
+    };
+    QStringList boxes;
+    choose(link, boxes);
+    QCOMPARE(boxes, QStringList{"File " + link +
+                                " is not writable.\nPlease choose a different file name."});
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(w_->printerSettings().choice() == before);
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: Print Setup: will not follow the link at " + link});
+
+    const QString plain = path("plain.pdf");
+    QFile old(plain);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    boxes.clear();
+    choose(plain, boxes);
+    QCOMPARE(boxes, QStringList{plain + " already exists.\nDo you want to overwrite it?"});
+    QCOMPARE(w_->printerSettings().choice()->file, plain);
   }
 
   // Every non-empty line runs left to right from the indent, a date that
