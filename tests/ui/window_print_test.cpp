@@ -555,6 +555,8 @@ class WindowPrintTest : public QObject {
   // to), and the choice stays. A plain file there is asked about, as Qt
   // asks, and taken.
   void setupRefusesAPlantedLink() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_OTHER_USER_TEST"))
+      QSKIP("run by window_print_other_user_test");
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
     const QString shared = path("shared"), hidden = path("private");
