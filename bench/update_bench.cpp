@@ -60,8 +60,10 @@ void BM_PrintToPdf(benchmark::State& state) {
   karvolt::RaceState race;
   karvolt::Form1 window(race);
   window.findChild<QAction*>("Test")->trigger();
-  window.printer().setOutputFormat(QPrinter::PdfFormat);
-  window.printer().setOutputFileName(dir.filePath("report.pdf"));
+  QPrinter pdf(QPrinter::HighResolution);
+  pdf.setOutputFormat(QPrinter::PdfFormat);
+  pdf.setOutputFileName(dir.filePath("report.pdf"));
+  window.printerSettings().Confirm(karvolt::ReadChoice(pdf));
   for (auto _ : state) window.PrintCommand();
   state.SetLabel("one page, Test race");
 }
@@ -78,8 +80,10 @@ void BM_PrintToPdfAfterPause(benchmark::State& state) {
   karvolt::RaceState race;
   karvolt::Form1 window(race);
   window.findChild<QAction*>("Test")->trigger();
-  window.printer().setOutputFormat(QPrinter::PdfFormat);
-  window.printer().setOutputFileName(dir.filePath("report.pdf"));
+  QPrinter pdf(QPrinter::HighResolution);
+  pdf.setOutputFormat(QPrinter::PdfFormat);
+  pdf.setOutputFileName(dir.filePath("report.pdf"));
+  window.printerSettings().Confirm(karvolt::ReadChoice(pdf));
   window.PrintCommand();
   for (auto _ : state) {
     state.PauseTiming();

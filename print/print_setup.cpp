@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print_setup.h"
 
+#include "print/print_job.h"
+#include "report/report_file.h"
+
+#include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
@@ -18,57 +26,87 @@ namespace {
 // own dialog and engine use this key; a PDF engine has no such property.
 constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-}  // namespace
-
-void CopyPrinterSettings(const QPrinter& from, QPrinter& to) {
-  // The output first: changing it replaces the print engine of `to`, which
-  // carries over what was set before but not necessarily in the form asked.
-  if (from.outputFormat() == QPrinter::NativeFormat) {
-    if (to.outputFormat() != QPrinter::NativeFormat || to.printerName() != from.printerName()) {
-      if (!QPrinterInfo::printerInfo(from.printerName()).isNull())
-        to.setPrinterName(from.printerName());
-    }
-  } else if (to.outputFormat() != QPrinter::PdfFormat) {
-    to.setOutputFormat(QPrinter::PdfFormat);
+// CUPS job options (name/value pairs) as in `options`, with the page set
+// taken from `from`.
+QStringList WithPageSet(const QStringList& options, const QStringList& from) {
+  QStringList merged;
+  for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+    if (options[i] != QLatin1String("page-set")) merged << options[i] << options[i + 1];
   }
-  if (to.outputFileName() != from.outputFileName()) {
-    to.setOutputFileName(from.outputFileName());
-    // An empty name turns a PDF printer into the default native one.
-    if (from.outputFormat() == QPrinter::PdfFormat) to.setOutputFormat(QPrinter::PdfFormat);
+  for (qsizetype i = 0; i + 1 < from.size(); i += 2) {
+    if (from[i] == QLatin1String("page-set")) merged << from[i] << from[i + 1];
   }
-
-  to.setPageLayout(from.pageLayout());
-  to.setFullPage(from.fullPage());
-  to.setCopyCount(from.copyCount());
-  to.setCollateCopies(from.collateCopies());
-  to.setPageOrder(from.pageOrder());
-  to.setPrintRange(from.printRange());
-  to.setPageRanges(from.pageRanges());
-  to.setColorMode(from.colorMode());
-  to.setDuplex(from.duplex());
-  to.setDocName(from.docName());
-  const QVariant options = from.printEngine()->property(kCupsOptions);
-  if (options.isValid()) to.printEngine()->setProperty(kCupsOptions, options);
+  return merged;
 }
 
-PrinterSettings::PrinterSettings() = default;
-PrinterSettings::~PrinterSettings() = default;
+}  // namespace
 
-QPrinter& PrinterSettings::printer() {
-  if (!printer_) {
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setDocName("Karvolt report");
+PrintChoice ReadChoice(const QPrinter& p) {
+  PrintChoice c;
+  if (p.outputFormat() == QPrinter::NativeFormat) c.printer = p.printerName();
+  else c.file = p.outputFileName();
+  c.layout = p.pageLayout();
+  c.full_page = p.fullPage();
+  c.copies = p.copyCount();
+  c.collate = p.collateCopies();
+  c.page_order = p.pageOrder();
+  c.print_range = p.printRange();
+  c.page_ranges = p.pageRanges();
+  c.colour = p.colorMode();
+  c.duplex = p.duplex();
+  c.doc_name = p.docName();
+  c.cups_options = p.printEngine()->property(kCupsOptions).toStringList();
+  return c;
+}
+
+void ApplyChoice(const PrintChoice& c, QPrinter& to) {
+  // The output first: changing it replaces the print engine of `to`, which
+  // carries over what was set before but not necessarily in the form asked.
+  if (!c.ToFile()) {
+    if (to.outputFormat() != QPrinter::NativeFormat || to.printerName() != c.printer) {
+      if (!QPrinterInfo::printerInfo(c.printer).isNull()) to.setPrinterName(c.printer);
+    }
+    if (!to.outputFileName().isEmpty()) to.setOutputFileName(QString());
+  } else {
+    if (to.outputFormat() != QPrinter::PdfFormat) to.setOutputFormat(QPrinter::PdfFormat);
+    if (to.outputFileName() != c.file) {
+      to.setOutputFileName(c.file);
+      // An empty name turns a PDF printer into the default native one.
+      to.setOutputFormat(QPrinter::PdfFormat);
+    }
   }
-  return *printer_;
+  to.setPageLayout(c.layout);
+  to.setFullPage(c.full_page);
+  to.setCopyCount(c.copies);
+  to.setCollateCopies(c.collate);
+  to.setPageOrder(c.page_order);
+  to.setPrintRange(c.print_range);
+  to.setPageRanges(c.page_ranges);
+  to.setColorMode(c.colour);
+  to.setDuplex(c.duplex);
+  to.setDocName(c.doc_name);
+  if (to.outputFormat() == QPrinter::NativeFormat)
+    to.printEngine()->setProperty(kCupsOptions, c.cups_options);
 }
 
 bool PrinterSettings::Setup(QWidget* parent) {
-  // Qt's dialog writes some choices (the printer list, page order) into its
-  // printer while it is open, so it gets a copy of its own.
-  QPrinter choice(QPrinter::HighResolution);
-  CopyPrinterSettings(printer(), choice);
+  // Qt's dialog asks the print system for its printers as it is built, on
+  // this thread: first make sure its server answers at all.
+  const bool answered =
+      RunWithin([] { (void)QPrinterInfo::availablePrinterNames(); }, kPrintServerWait);
+  if (!answered) {
+    qCWarning(lcPrint).noquote() << "Print Setup: the print server did not answer within"
+                                 << kPrintServerWait.count() / 1000 << "s";
+    return false;
+  }
 
-  QPrintDialog dialog(&choice, parent);
+  // The dialog gets a printer of its own: it writes some choices (the
+  // printer list, page order) into it while it is open.
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(kReportDocName);
+  if (choice_) ApplyChoice(*choice_, printer);
+
+  QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle("Print Setup");
   // Qt labels the confirm button "&Print"; here it chooses, not prints. Set
   // on the button itself, so that it reads "OK" in every language (Qt's
@@ -78,12 +116,53 @@ bool PrinterSettings::Setup(QWidget* parent) {
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
   }
+  // Building the dialog moved its printer to the default queue and took
+  // some settings from it: back to what was confirmed, which the dialog
+  // then shows as it opens.
+  if (choice_) ApplyChoice(*choice_, printer);
+
+  // Qt's dialog checks a chosen file by opening it for appending, which
+  // follows a link at its name: one that another user planted would have it
+  // create the file the link points to. Such a name is refused first, in
+  // Qt's own words for a file that cannot be written.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
+      const auto* name = dialog.findChild<QLineEdit*>("filename");
+      if (name && name->isEnabled()) {
+        QString file = name->text();
+        if (QDir::isRelativePath(file)) file = QDir::home().filePath(file);
+        if (IsRefusedLink(QFile::encodeName(file).toStdString())) {
+          qCWarning(lcPrint).noquote() << "Print Setup: will not follow the link at" << file;
+          QMessageBox::warning(
+              &dialog, dialog.windowTitle(),
+              QPrintDialog::tr("File %1 is not writable.\nPlease choose a different file name.")
+                  .arg(file));
+          return;
+        }
+      }
+      if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields")) dialog.accept();
+    });
+  }
+
+  bool properties_opened = false;
+  if (auto* properties = dialog.findChild<QAbstractButton*>("properties"))
+    QObject::connect(properties, &QAbstractButton::clicked, [&] { properties_opened = true; });
 
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   // Without a window manager nobody hands the keyboard back to the window.
   if (parent) parent->window()->activateWindow();
   if (!confirmed) return false;
-  CopyPrinterSettings(choice, printer());
+  PrintChoice chosen = ReadChoice(printer);
+  if (choice_ && !properties_opened && chosen.printer == choice_->printer) {
+    // The job options (and, for a queue, the colour) come from the dialog's
+    // Properties, which start from the printer's defaults whenever they are
+    // not opened: where the user did not open them, what was confirmed
+    // stays. The page set is on the dialog's face and is taken from it.
+    chosen.cups_options = WithPageSet(choice_->cups_options, chosen.cups_options);
+    if (!chosen.ToFile()) chosen.colour = choice_->colour;
+  }
+  choice_ = chosen;
   return true;
 }
 

@@ -2,28 +2,29 @@
 #include "print/qt_report_printer.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <QTextLayout>
 #include <QTextOption>
-#include <cstdio>
+#include <string_view>
 
 #include "print/print_setup.h"
+#include "report/report_file.h"
 
 namespace karvolt {
 
 namespace {
 
 constexpr double kTwipsPerPoint = kTwipsPerInch / 72.0;
+
+// What QPrinter::HighResolution gives a PDF printer.
+constexpr int kPdfResolution = 1200;
 
 // The answer of CUPS to the last request of this thread, read from the
 // libcups that Qt's print plugin loaded for the job. The program does not
@@ -49,90 +50,108 @@ std::string LastCupsError() {
   return error;
 }
 
-// Whether `path` holds a whole PDF as Qt writes it: the file ends with the
-// "%%EOF" trailer, and the "startxref" offset before it points inside the
-// file at its cross-reference table. A write that failed part-way (a full
-// disk) leaves the file short of either.
-bool IsCompletePdf(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const qint64 size = file.size();
+// Whether `pdf` is a whole PDF as Qt writes it: it ends with the "%%EOF"
+// trailer, and the "startxref" offset before it points inside the file at
+// its cross-reference table.
+bool IsCompletePdf(const QByteArray& pdf) {
+  const qsizetype size = pdf.size();
   if (size < 64) return false;
-  if (!file.seek(size - 64)) return false;
-  const QByteArray tail = file.read(64).trimmed();
+  const QByteArray tail = pdf.right(64).trimmed();
   if (!tail.endsWith("%%EOF")) return false;
   const qsizetype at = tail.lastIndexOf("startxref");
   if (at < 0) return false;
   bool ok = false;
   const qint64 xref = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&ok);
-  if (!ok || xref <= 0 || xref >= size - 4 || !file.seek(xref)) return false;
-  return file.read(4) == "xref";
+  return ok && xref > 0 && xref < size - 4 && pdf.mid(xref, 4) == "xref";
 }
 
 }  // namespace
 
-QtReportPrinter::QtReportPrinter(const QPrinter& settings, const QFont& face)
-    : job_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(face) {
-  CopyPrinterSettings(settings, *job_);
-  printer_missing_ = settings.outputFormat() == QPrinter::NativeFormat &&
-                     (job_->outputFormat() != QPrinter::NativeFormat ||
-                      job_->printerName() != settings.printerName());
+QtReportPrinter::QtReportPrinter(const std::optional<PrintChoice>& choice, const QFont& face,
+                                 std::function<bool()> wanted)
+    : wanted_(std::move(wanted)), font_(face) {
   font_.setWeight(QFont::Normal);
   font_.setItalic(false);
   font_.setUnderline(false);
   font_.setStrikeOut(false);
+  if (choice && choice->ToFile()) {
+    // Drawn into memory and checked there; the file is only written once
+    // the report is whole. No print system is asked.
+    pdf_target_ = choice->file;
+    if (pdf_target_.isEmpty()) return;
+    pdf_buffer_.setBuffer(&pdf_bytes_);
+    pdf_buffer_.open(QIODevice::WriteOnly);
+    pdf_ = std::make_unique<QPdfWriter>(&pdf_buffer_);
+    pdf_->setResolution(kPdfResolution);
+    pdf_->setTitle(choice->doc_name);
+    QPageLayout layout = choice->layout;
+    if (choice->full_page) layout.setMode(QPageLayout::FullPageMode);
+    pdf_->setPageLayout(layout);
+    return;
+  }
+  // The print system's default printer as it is now, or the chosen queue.
+  job_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (choice) {
+    ApplyChoice(*choice, *job_);
+    printer_missing_ =
+        job_->outputFormat() != QPrinter::NativeFormat || job_->printerName() != choice->printer;
+  }
+  job_->setDocName(choice ? choice->doc_name : QString(kReportDocName));
 }
 
-// A job that failed half-way is ended by QPainter as it goes; PDF output then
-// lands in the temporary file, which goes with it.
+// A PDF job that failed half-way only ever reached memory. A native one is
+// ended only where nothing is sent by it: Qt hands the job to CUPS when the
+// painter ends, and QPrinter::abort() does not stop that, so a job given up
+// half-way keeps its painter and printer for good.
 QtReportPrinter::~QtReportPrinter() {
-  if (painter_.isActive()) painter_.end();
+  if (painter_->isActive() && job_) {
+    (void)painter_.release();
+    (void)job_.release();
+  } else if (painter_->isActive()) {
+    painter_->end();
+  }
 }
 
 void QtReportPrinter::SetFontSize(float points) {
   font_.setPointSizeF(points);
-  if (painter_.isActive()) painter_.setFont(font_);
+  if (painter_->isActive()) painter_->setFont(font_);
 }
 
 float QtReportPrinter::ScaleHeight() {
   if (printer_missing_) throw PrintFailure("the chosen printer is not there");
-  const QRectF area = job_->pageLayout().paintRect(QPageLayout::Point);
+  if (!pdf_ && !job_) throw PrintFailure("no output file chosen");
+  const QRectF area = device().pageLayout().paintRect(QPageLayout::Point);
   if (area.height() <= 0) throw PrintFailure("no printable area");
   return static_cast<float>(area.height() * kTwipsPerPoint);
 }
 
 void QtReportPrinter::Begin() {
   if (printer_missing_) throw PrintFailure("the chosen printer is not there");
-  if (job_->outputFormat() == QPrinter::PdfFormat) {
+  // Where the font system has no font at all, Qt draws every character as
+  // a box: a page of black bars is no report.
+  if (QFontInfo(font_).family().isEmpty()) throw PrintFailure("no font to draw the report in");
+  if (wanted_ && !wanted_()) throw PrintFailure("the print was given up");
+  if (pdf_) {
+    if (!painter_->begin(pdf_.get())) throw PrintFailure("cannot start the PDF file");
+  } else if (!job_) {
+    throw PrintFailure("no output file chosen");
+  } else if (job_->outputFormat() == QPrinter::PdfFormat) {
     // With no printer at all Qt falls back to PDF output without a file name.
-    pdf_target_ = job_->outputFileName();
-    if (pdf_target_.isEmpty()) throw PrintFailure("no output file");
-    const QFileInfo target(pdf_target_);
-    if (target.exists()) {
-      if (!target.isFile()) throw PrintFailure("the output is not a file");
-      // Writing beside it and renaming would replace a file that the user
-      // may not write: refuse as writing into it would.
-      if (!target.isWritable()) throw PrintFailure("the output file is read-only");
-      pdf_target_ = target.canonicalFilePath();  // replace the file a link points to
-    }
-    const QFileInfo real(pdf_target_);
-    pdf_part_ = std::make_unique<QTemporaryFile>(
-        real.absoluteDir().filePath("." + real.fileName() + ".XXXXXX"));
-    if (!pdf_part_->open()) throw PrintFailure("cannot write in the output folder");
-    pdf_part_->close();
-    job_->setOutputFileName(pdf_part_->fileName());
+    throw PrintFailure("no printer, and no output file chosen");
+  } else if (!painter_->begin(job_.get())) {
+    throw PrintFailure("cannot start the print job on " + job_->printerName().toStdString());
   }
-  if (!painter_.begin(job_.get())) throw PrintFailure("cannot start the print job");
-  painter_.setFont(font_);
+  painter_->setFont(font_);
 }
 
 void QtReportPrinter::Print(const std::string& text) {
-  if (!painter_.isActive()) Begin();
-  else if (page_finished_ && !job_->newPage()) throw PrintFailure("cannot start a new page");
+  if (!painter_->isActive()) Begin();
+  else if (page_finished_ && !device().newPage()) throw PrintFailure("cannot start a new page");
   page_finished_ = false;
 
-  const double dots_per_twip = job_->resolution() / kTwipsPerInch;
-  const QFontMetricsF metrics(font_, job_.get());
+  QPagedPaintDevice& on = device();
+  const double dots_per_twip = on.logicalDpiY() / kTwipsPerInch;
+  const QFontMetricsF metrics(font_, &on);
   double y = current_y_ * dots_per_twip;
   // Each line is its own left-to-right paragraph: left alone, Qt would take
   // the direction from its first strong character, so a date that starts
@@ -143,12 +162,13 @@ void QtReportPrinter::Print(const std::string& text) {
   const QString all = QString::fromStdString(text);
   for (const QString& line : all.split(u'\n')) {
     if (!line.isEmpty()) {
-      QTextLayout layout(line, font_, job_.get());
+      QTextLayout layout(line, font_, &on);
       layout.setTextOption(left_to_right);
       layout.beginLayout();
       QTextLine row = layout.createLine();
       layout.endLayout();
-      if (row.isValid()) layout.draw(&painter_, QPointF(0.0, y + metrics.ascent() - row.ascent()));
+      if (row.isValid())
+        layout.draw(painter_.get(), QPointF(0.0, y + metrics.ascent() - row.ascent()));
     }
     y += metrics.height();
   }
@@ -158,17 +178,17 @@ void QtReportPrinter::Print(const std::string& text) {
 void QtReportPrinter::NewPage() {
   // Qt's newPage() followed by end() would add an empty sheet, so the page
   // break is only noted; the next Print turns it into a real one.
-  if (painter_.isActive()) page_finished_ = true;
+  if (painter_->isActive()) page_finished_ = true;
 }
 
 void QtReportPrinter::EndDoc() {
-  if (!painter_.isActive()) return;
-  if (!painter_.end()) throw PrintFailure("the print job was refused");
+  if (!painter_->isActive()) return;
+  if (job_ && wanted_ && !wanted_()) throw PrintFailure("the print was given up");
+  if (!painter_->end()) throw PrintFailure("the print job was refused");
   page_finished_ = false;
+  if (!pdf_target_.isEmpty()) return CommitPdf();
   if (job_->printerState() == QPrinter::Error) throw PrintFailure("the printer reports an error");
-  if (pdf_part_) {
-    CommitPdf();
-  } else if (job_->outputFormat() == QPrinter::NativeFormat) {
+  if (job_->outputFormat() == QPrinter::NativeFormat) {
     // Qt hands the job to CUPS inside end() and drops the answer, so a queue
     // that refuses jobs would look like success. Its call was the last CUPS
     // request of this thread, whose status CUPS keeps for us.
@@ -178,28 +198,10 @@ void QtReportPrinter::EndDoc() {
 }
 
 void QtReportPrinter::CommitPdf() {
-  const QString part = pdf_part_->fileName();
-  if (!IsCompletePdf(part)) throw PrintFailure("the PDF file was not written whole");
-  const QByteArray part_name = QFile::encodeName(part);
-  const int fd = ::open(part_name.constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw PrintFailure("cannot reopen the PDF file");
-  // The file the user chose keeps its permissions; a new one gets the usual
-  // ones, not the private ones of a temporary file.
-  struct stat old_file {};
-  mode_t mode;
-  if (::stat(QFile::encodeName(pdf_target_).constData(), &old_file) == 0) {
-    mode = old_file.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  const bool synced = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!synced) throw PrintFailure("cannot finish the PDF file");
-  if (std::rename(part_name.constData(), QFile::encodeName(pdf_target_).constData()) != 0)
-    throw PrintFailure("cannot put the PDF file in place");
-  pdf_part_->setAutoRemove(false);
+  pdf_.reset();
+  if (!IsCompletePdf(pdf_bytes_)) throw PrintFailure("the PDF file was not made whole");
+  WriteReportFile(QFile::encodeName(pdf_target_).toStdString(),
+                  std::string_view(pdf_bytes_.constData(), size_t(pdf_bytes_.size())));
 }
 
 }  // namespace karvolt

@@ -4,20 +4,29 @@
 // first printed text.
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "print/print_setup.h"
 #include "report/report_printer.h"
 
+class QPagedPaintDevice;
 class QPrinter;
-class QTemporaryFile;
 
 namespace karvolt {
 
-// The job never paints on `settings` itself: whatever fails, the window's
-// printer stays idle and as the user set it up, ready for the next job.
+// Each job works on printers of its own, made from the window's confirmed
+// choice (or, with none, the print system's default printer at the time of
+// printing): whatever fails, the choice stays as the user made it, ready
+// for the next job.
 //
 // Text is drawn in the family of `face` at regular weight, at the size that
 // SetFontSize gives, and every line runs left to right from the left edge
@@ -25,18 +34,22 @@ namespace karvolt {
 // to-left name or date stays readable inside its line, the indent stays on
 // the left).
 //
-// PDF output goes to a temporary file beside the chosen one and replaces it
-// only once complete (its size and its "%%EOF" trailer checked, and synced),
-// since Qt's PDF engine reports success even when its writes failed, as on
-// a full disk. On any failure the temporary file is removed and a file that
-// was there before is left as it was. A chosen name that is not a regular
-// file (a folder, a device) fails before anything is written.
+// PDF output is drawn into memory, checked whole there (its "%%EOF" trailer
+// and cross-reference table), and only then written to the chosen file by
+// WriteReportFile, which checks every write itself: Qt's PDF engine reports
+// success even when its writes failed, as on a full disk. On any failure a
+// file that was there before is left as it was.
 //
 // On a native printer, a job that the print system refuses (a queue that
 // rejects jobs or no longer exists) fails in EndDoc.
 class QtReportPrinter : public ReportPrinter {
  public:
-  QtReportPrinter(const QPrinter& settings, const QFont& face);
+  // `wanted`, where given, is asked before the job starts on a print queue
+  // and before it is handed over: once it says no, the job fails and
+  // nothing is sent. Making a job for a print queue asks the print system,
+  // so it waits as long as its server does.
+  QtReportPrinter(const std::optional<PrintChoice>& choice, const QFont& face,
+                  std::function<bool()> wanted = {});
   ~QtReportPrinter() override;
 
   void SetFontSize(float points) override;
@@ -49,12 +62,16 @@ class QtReportPrinter : public ReportPrinter {
  private:
   void Begin();
   void CommitPdf();
+  QPagedPaintDevice& device() { return pdf_ ? static_cast<QPagedPaintDevice&>(*pdf_) : *job_; }
 
   std::unique_ptr<QPrinter> job_;
   bool printer_missing_ = false;  // the chosen printer is unknown to the print system
   QString pdf_target_;            // the file the user chose, for PDF output
-  std::unique_ptr<QTemporaryFile> pdf_part_;
-  QPainter painter_;
+  QByteArray pdf_bytes_;
+  QBuffer pdf_buffer_;
+  std::unique_ptr<QPdfWriter> pdf_;
+  std::function<bool()> wanted_;
+  std::unique_ptr<QPainter> painter_ = std::make_unique<QPainter>();
   QFont font_;
   float current_y_ = 0.0f;
   bool page_finished_ = false;

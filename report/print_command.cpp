@@ -8,7 +8,8 @@
 namespace karvolt {
 
 void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& race,
-                 const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show) {
+                 const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show,
+                 const MessageFn& why) {
   try {
     const std::string text = ReportText(form, race, info);
     printer.SetFontSize(12.0f);
@@ -20,7 +21,8 @@ void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& 
     printer.Print(text);
     printer.NewPage();
     printer.EndDoc();
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    if (why) why(failure.what());
     if (show) show(kPrintFailureText);
   }
 }

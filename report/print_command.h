@@ -21,9 +21,11 @@ using TextHeightFn = std::function<double(const std::string&)>;
 // Sets the font size 12, centres the report around a quarter of the page
 // height (CurrentY = ScaleHeight / 4 - TextHeight / 2, in single precision,
 // unclamped), prints it in one request, then NewPage and EndDoc. On any
-// failure shows kPrintFailureText through `show` and sends nothing more to
-// the printer. Changes nothing of the program's.
+// failure hands its reason (the PrintFailure's text) to `why`, shows
+// kPrintFailureText through `show` and sends nothing more to the printer.
+// Changes nothing of the program's.
 void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& race,
-                 const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show);
+                 const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show,
+                 const MessageFn& why = {});
 
 }  // namespace karvolt

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QPrinter>
 #include <QPushButton>
 #include <algorithm>
 #include <utility>
@@ -23,9 +22,8 @@
 #include "input/contrast.h"
 #include "input/form_commands.h"
 #include "input/results.h"
+#include "print/print_job.h"
 #include "print/print_setup.h"
-#include "print/qt_report_printer.h"
-#include "report/print_command.h"
 #include "ui/message_box.h"
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
@@ -271,10 +269,7 @@ double Form1::TextHeightTwips(const std::string& text) const {
 }
 
 void Form1::PrintCommand() {
-  QtReportPrinter report_printer(printer(), font());
-  PrintReport(
-      report_printer, *this, race_, info_,
-      [this](const std::string& text) { return TextHeightTwips(text); }, message_);
+  PrintOn(printer_, *this, race_, info_, TextHeightTwips(std::string()), font(), message_);
 }
 
 void Form1::PrintSetupCommand() { printer_.Setup(this); }

@@ -17,8 +17,6 @@
 #include "report/program_info.h"
 #include "ui/window_layout.h"
 
-class QPrinter;
-
 namespace karvolt {
 
 class Form1 : public QMainWindow, public RaceForm {
@@ -49,7 +47,7 @@ class Form1 : public QMainWindow, public RaceForm {
   const ProgramInfo& programInfo() const { return info_; }
   // The printer settings the window prints with, as Print Setup confirmed
   // them (see PrinterSettings).
-  QPrinter& printer() { return printer_.printer(); }
+  PrinterSettings& printerSettings() { return printer_; }
   // Height of a text in the window's font, in twips: the sum of its lines.
   double TextHeightTwips(const std::string& text) const;
 

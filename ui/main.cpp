@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "model/race_state.h"
+#include "print/print_job.h"
 #include "ui/form1.h"
 #include "ui/program_version.h"
 #include "ui/start_failure.h"
@@ -69,5 +70,13 @@ int main(int argc, char** argv) {
   window.show();
   // Takes the keyboard also where no window manager gives it.
   window.activateWindow();
-  return app.exec();
+  const int status = app.exec();
+  // A print given up on a print server that never answered may still wait
+  // in a thread of its own: the usual teardown would take Qt away from
+  // under it, should the server answer meanwhile.
+  if (karvolt::PrintThreadsRunning() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

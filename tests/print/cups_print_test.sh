@@ -8,7 +8,8 @@
 #
 #   cups_print_test.sh TEST_BINARY [TEST_FUNCTION...]
 #
-# runs the given Qt Test functions against it with CUPS_SERVER set, then
+# runs the given Qt Test functions against it with CUPS_SERVER set (and the
+# server's process id in KARVOLT_CUPSD_PID, for a test that stalls it), then
 # checks the one page the queue PDF received. Nothing is written outside the
 # scratch folder (cups-pdf's own backend, which writes into the home folder,
 # is not used). Exit 77 (skipped) where CUPS cannot run.
@@ -25,6 +26,8 @@ work=$(mktemp -d)
 cupsd_pid=
 cleanup() {
   if [ -n "$cupsd_pid" ]; then
+    # A test that stalls the server continues it; in case it could not.
+    kill -CONT "$cupsd_pid" 2>/dev/null
     kill "$cupsd_pid" 2>/dev/null
     wait "$cupsd_pid" 2>/dev/null
   fi
@@ -88,7 +91,7 @@ lpadmin -p PDF -E -v "file://$work/out/PDF.ps" -m "$ppd" || { echo "lpadmin PDF 
 lpadmin -d A || exit 1
 
 status=0
-KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_OUT=$work/out \
+KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_OUT=$work/out KARVOLT_CUPSD_PID=$cupsd_pid \
   QT_QPA_PLATFORM=offscreen "$test_binary" "$@" || status=1
 
 # Every job done, then what the queue PDF received.

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "print/print_setup.h"
+
 namespace karvolt::test_support {
 
 // What `program` printed on its standard output, or an empty text when it
@@ -65,6 +67,23 @@ inline QStringList PrinterSnapshot(const QPrinter& p) {
       "document " + p.docName(),
       "cups options " + options.join(','),
   };
+}
+
+// What Print Setup confirms for "Print to File (PDF)" into `file`, with the
+// PDF printer's own defaults otherwise.
+inline PrintChoice FileChoice(const QString& file) {
+  QPrinter p(QPrinter::HighResolution);
+  p.setOutputFormat(QPrinter::PdfFormat);
+  p.setOutputFileName(file);
+  p.setDocName(kReportDocName);
+  return ReadChoice(p);
+}
+
+// The snapshot of a printer set up as `choice` says.
+inline QStringList ChoiceSnapshot(const PrintChoice& choice) {
+  QPrinter p(QPrinter::HighResolution);
+  ApplyChoice(choice, p);
+  return PrinterSnapshot(p);
 }
 
 }  // namespace karvolt::test_support

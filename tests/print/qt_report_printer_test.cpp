@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt printer layer: the report on a QPrinter, the copy of the printer
 // settings that every job and Print Setup work on, and the dialog's texts.
+#include <pwd.h>
 #include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <string>
@@ -24,6 +27,7 @@
 #include "tests/support/modal.h"
 
 using namespace karvolt;
+using karvolt::test_support::FileChoice;
 using karvolt::test_support::PrinterSnapshot;
 using karvolt::test_support::Run;
 
@@ -32,9 +36,10 @@ namespace {
 using karvolt::test_support::Info;
 using karvolt::test_support::TestRaceForm;
 
-// One print command on a fresh job from `settings`; the messages it showed.
-std::vector<std::string> PrintOn(const QPrinter& settings, const QFont& face = QFont()) {
-  QtReportPrinter job(settings, face);
+// One print command on a fresh job from `choice`; the messages it showed.
+std::vector<std::string> PrintJob(const std::optional<PrintChoice>& choice,
+                                  const QFont& face = QFont()) {
+  QtReportPrinter job(choice, face);
   std::vector<std::string> messages;
   PrintReport(
       job, TestRaceForm(), RaceState(), Info(), [](const std::string&) { return 22 * 240.0; },
@@ -63,27 +68,38 @@ class QtReportPrinterTest : public QObject {
     QFETCH(QString, output);
     QTemporaryDir dir;
     PrinterSettings settings;  // CUPS_SERVER=/nonexistent: no printer
-    if (!output.isEmpty()) {
-      settings.printer().setOutputFormat(QPrinter::PdfFormat);
-      settings.printer().setOutputFileName(QDir(dir.path()).filePath(output));
-    }
-    QCOMPARE(PrintOn(settings.printer()), kFailed);
+    if (!output.isEmpty()) settings.Confirm(FileChoice(QDir(dir.path()).filePath(output)));
+    const std::optional<PrintChoice> before = settings.choice();
+    QCOMPARE(PrintJob(settings.choice()), kFailed);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
-    QCOMPARE(settings.printer().printerState(), QPrinter::Idle);
+    QVERIFY(settings.choice() == before);
 
     const QString file = dir.filePath("report.pdf");
-    settings.printer().setOutputFormat(QPrinter::PdfFormat);
-    settings.printer().setOutputFileName(file);
-    QCOMPARE(PrintOn(settings.printer()), std::vector<std::string>());
+    settings.Confirm(FileChoice(file));
+    QCOMPARE(PrintJob(settings.choice()), std::vector<std::string>());
     QVERIFY(Run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
   }
 
   // A report file the user may not write is refused, as writing into it
   // would be, and stays as it was; the same settings then print once the
-  // file may be written.
+  // file may be written. Root may write any file: as root the test runs
+  // itself again as the user nobody.
   void readOnlyFileIsRefused() {
-    if (::geteuid() == 0) QSKIP("root may write any file");
+    if (::geteuid() == 0) {
+      const struct passwd* nobody = ::getpwnam("nobody");
+      if (!nobody || QStandardPaths::findExecutable("setpriv").isEmpty())
+        QSKIP("root may write any file, and there is no user nobody or no setpriv");
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedChannels);
+      child.start("setpriv", {"--reuid", QString::number(nobody->pw_uid), "--regid",
+                              QString::number(nobody->pw_gid), "--clear-groups",
+                              QCoreApplication::applicationFilePath(), "readOnlyFileIsRefused"});
+      QVERIFY(child.waitForFinished(60000));
+      QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(child.exitCode(), 0);
+      return;
+    }
     QTemporaryDir dir;
     const QString file = dir.filePath("report.pdf");
     {
@@ -93,35 +109,41 @@ class QtReportPrinterTest : public QObject {
     }
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
     PrinterSettings settings;
-    settings.printer().setOutputFormat(QPrinter::PdfFormat);
-    settings.printer().setOutputFileName(file);
-    QCOMPARE(PrintOn(settings.printer()), kFailed);
+    settings.Confirm(FileChoice(file));
+    QCOMPARE(PrintJob(settings.choice()), kFailed);
     QFile old(file);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("the old report"));
     old.close();
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(PrintOn(settings.printer()), std::vector<std::string>());
+    QCOMPARE(PrintJob(settings.choice()), std::vector<std::string>());
     QVERIFY(Run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
+  }
+
+  // Where the font system has no font at all, the report cannot be drawn:
+  // a failure, and no file of boxes. Run by CTest with no_fonts.conf.
+  void noFontIsAFailure() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_NO_FONTS"))
+      QSKIP("run with a font system of no fonts");
+    QTemporaryDir dir;
+    QCOMPARE(PrintJob(FileChoice(dir.filePath("report.pdf"))), kFailed);
+    QVERIFY(!QFile::exists(dir.filePath("report.pdf")));
   }
 
   // The report is set in the regular weight of the face it is given.
   void reportFontIsRegular() {
     QTemporaryDir dir;
-    QPrinter settings(QPrinter::HighResolution);
-    settings.setOutputFormat(QPrinter::PdfFormat);
-    settings.setOutputFileName(dir.filePath("report.pdf"));
     QFont bold("DejaVu Sans");
     bold.setWeight(QFont::Bold);
     bold.setItalic(true);
-    QCOMPARE(PrintOn(settings, bold), std::vector<std::string>());
+    QCOMPARE(PrintJob(FileChoice(dir.filePath("report.pdf")), bold), std::vector<std::string>());
     const QString fonts = Run("pdffonts", {dir.filePath("report.pdf")});
     QVERIFY2(fonts.contains("DejaVuSans"), qPrintable(fonts));
     QVERIFY2(!fonts.contains("Bold") && !fonts.contains("Oblique"), qPrintable(fonts));
   }
 
-  // Every setting that Print Setup can change survives the copy that each
-  // print job and each dialog works on.
+  // Every setting that Print Setup can change survives being kept as a
+  // choice and set up again on the printer of each job and each dialog.
   void copyKeepsEverySetting_data() {
     QTest::addColumn<QString>("change");
     for (const char* c : {"output file", "paper size", "custom paper", "orientation", "margins",
@@ -156,9 +178,11 @@ class QtReportPrinterTest : public QObject {
     else if (change == "document name") from.setDocName("Another name");
     else if (change == "full page") from.setFullPage(true);
     QVERIFY2(PrinterSnapshot(from) != plain, "the row changes nothing");
+    const PrintChoice choice = ReadChoice(from);
     QPrinter to(QPrinter::HighResolution);
-    CopyPrinterSettings(from, to);
+    ApplyChoice(choice, to);
     QCOMPARE(PrinterSnapshot(to), PrinterSnapshot(from));
+    QVERIFY(ReadChoice(to) == choice);
   }
 
   // The dialog is titled for what it does and confirms with "OK"; its result
@@ -172,11 +196,10 @@ class QtReportPrinterTest : public QObject {
     QFETCH(bool, confirm);
     QTemporaryDir dir;
     PrinterSettings settings;
-    settings.printer().setOutputFormat(QPrinter::PdfFormat);
-    settings.printer().setOutputFileName(dir.filePath("report.pdf"));
+    settings.Confirm(FileChoice(dir.filePath("report.pdf")));
     QString title, ok;
     bool modal = false;
-    QPrinter* on = nullptr;
+    const QPrinter* on = nullptr;
     bool result = !confirm;
     {
       karvolt::test_support::ModalCloser closer([&](QWidget* m) {
@@ -196,9 +219,8 @@ class QtReportPrinterTest : public QObject {
     QCOMPARE(title, QString("Print Setup"));
     QCOMPARE(ok, QString("OK"));
     QVERIFY(modal);
-    QVERIFY(on != &settings.printer());
-    QCOMPARE(settings.printer().outputFileName(),
-             dir.filePath(confirm ? "other.pdf" : "report.pdf"));
+    QVERIFY(on);
+    QCOMPARE(settings.choice()->file, dir.filePath(confirm ? "other.pdf" : "report.pdf"));
     // The dialog's own texts are Qt's again for any other print dialog.
     QCOMPARE(QCoreApplication::translate("QPrintDialog", "&Print"), QString("&Print"));
   }

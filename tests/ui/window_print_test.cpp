@@ -1,28 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's two paper commands as a user meets them: Ctrl+P and Print
 // Setup, in sequences (a failure, then the next thing the user does).
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMutex>
+#include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
 #include "report/report_text.h"
@@ -32,6 +45,8 @@
 
 using karvolt::Form1;
 using karvolt::RaceState;
+using karvolt::test_support::ChoiceSnapshot;
+using karvolt::test_support::FileChoice;
 using karvolt::test_support::ModalCloser;
 using karvolt::test_support::Pages;
 using karvolt::test_support::PrinterSnapshot;
@@ -85,6 +100,37 @@ QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Paint events that reach a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* on) { on->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// What the print layer logs, line by line as Qt's own handler writes it to
+// standard error; everything else goes on to the handler before.
+QMutex log_lock;
+QStringList print_log;
+QtMessageHandler earlier_handler = nullptr;
+void CapturePrintLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (qstrcmp(context.category, "karvolt.print") != 0) {
+    if (earlier_handler) earlier_handler(type, context, text);
+    return;
+  }
+  const QMutexLocker hold(&log_lock);
+  print_log << qFormatLogMessage(type, context, text);
+}
+QStringList TakePrintLog() {
+  const QMutexLocker hold(&log_lock);
+  return std::exchange(print_log, {});
+}
+
 }  // namespace
 
 class WindowPrintTest : public QObject {
@@ -111,10 +157,14 @@ class WindowPrintTest : public QObject {
     QTest::keyClick(w_->findChild<QLineEdit*>("txtGA"), Qt::Key_P, Qt::ControlModifier);
     return message;
   }
-  void printTo(const QString& file) {
-    w_->printer().setOutputFormat(QPrinter::PdfFormat);
-    w_->printer().setOutputFileName(file);
+  // A print queue confirmed in Print Setup.
+  void printOn(const QString& queue) {
+    QPrinter p(QPrinter::HighResolution);
+    p.setPrinterName(queue);
+    QCOMPARE(p.printerName(), queue);
+    w_->printerSettings().Confirm(karvolt::ReadChoice(p));
   }
+  void printTo(const QString& file) { w_->printerSettings().Confirm(FileChoice(file)); }
   // File > Print Setup; `act` works the open dialog and closes it.
   void printSetup(const std::function<void(QPrintDialog*)>& act) {
     bool seen = false;
@@ -138,6 +188,8 @@ class WindowPrintTest : public QObject {
 
  private slots:
   void init() {
+    earlier_handler = qInstallMessageHandler(CapturePrintLog);
+    TakePrintLog();
     dir_ = std::make_unique<QTemporaryDir>();
     race_ = std::make_unique<RaceState>();
     w_ = std::make_unique<Form1>(*race_);
@@ -149,6 +201,7 @@ class WindowPrintTest : public QObject {
   void cleanup() {
     w_.reset();
     dir_.reset();
+    qInstallMessageHandler(earlier_handler);
   }
 
   // The first function run: nothing of the printer has been asked for yet.
@@ -163,8 +216,9 @@ class WindowPrintTest : public QObject {
 
   // Each step sets the printer up as a confirmed Print Setup would (or
   // changes the world around it), then Ctrl+P; "fails" steps must show the
-  // message and leave the file they name as it was, and every other step
-  // prints the one page of 22 lines.
+  // message, log one line with the reason and leave the file they name as
+  // it was, and every other step prints the one page of 22 lines and logs
+  // nothing.
   void printsAfterFailures_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("no printer, then a file") << QStringList{"no printer", "file"};
@@ -187,14 +241,17 @@ class WindowPrintTest : public QObject {
       bool fails = true;
       QByteArray before;  // what the named file held before the print
       bool limited = false;
+      QString reason;  // in the line logged for a failure
       if (step == "no printer") {
         file.clear();
+        reason = "no printer";
       } else if (step == "file") {
         printTo(file);
         fails = false;
       } else if (step == "missing folder") {
         file = path("missing/report.pdf");
         printTo(file);
+        reason = "cannot open the folder of " + file + ": No such file or directory";
       } else if (step == "make the folder") {
         file = path("missing/report.pdf");
         QVERIFY(QDir().mkpath(path("missing")));
@@ -205,10 +262,12 @@ class WindowPrintTest : public QObject {
         file = path("chosen folder");
         QVERIFY(QDir().mkpath(file));
         printTo(file);
+        reason = "cannot write " + file + ": not a regular file";
       } else if (step == "/dev/full") {
         file = "/dev/full";
         if (!QFileInfo::exists(file)) QSKIP("no /dev/full here");
         printTo(file);
+        reason = "cannot write /dev/full: not a regular file";
       } else if (step == "size limit") {
         // A disk that fills up while Qt writes: writes past 4 KiB fail.
         signal(SIGXFSZ, SIG_IGN);
@@ -216,6 +275,7 @@ class WindowPrintTest : public QObject {
         small.rlim_cur = 4096;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         limited = true;
+        reason = "cannot replace " + file + ": File too large";
       } else if (step == "room again") {
         fails = false;
       } else if (step == "small disk") {
@@ -227,6 +287,7 @@ class WindowPrintTest : public QObject {
         old.write("the report printed before\n");
         old.close();
         printTo(file);
+        reason = "cannot replace " + file + ": No space left on device";
       } else {
         QFAIL(qPrintable("unknown step " + step));
       }
@@ -236,10 +297,14 @@ class WindowPrintTest : public QObject {
       if (regular && old.open(QIODevice::ReadOnly)) before = old.readAll();
       const QStringList entries =
           folder.isEmpty() || file == "/dev/full" ? QStringList() : Entries(folder);
+      TakePrintLog();
       const QString message = print();
       if (limited) QVERIFY(setrlimit(RLIMIT_FSIZE, &old_limit) == 0);
+      const QStringList log = TakePrintLog();
       if (fails) {
         QVERIFY2(message == kFailure, qPrintable(step + ": " + message));
+        QVERIFY2(log.size() == 1 && log[0].startsWith("karvolt.print: ") && log[0].contains(reason),
+                 qPrintable(step + ": " + log.join(" / ")));
         if (regular) {
           QFile after(file);
           QVERIFY(after.open(QIODevice::ReadOnly));
@@ -255,6 +320,7 @@ class WindowPrintTest : public QObject {
         }
       } else {
         QVERIFY2(message.isEmpty(), qPrintable(step + ": " + message));
+        QVERIFY2(log.isEmpty(), qPrintable(step + ": " + log.join(" / ")));
         verifyReport(file);
         QStringList expected = entries;
         if (!expected.contains(QFileInfo(file).fileName())) expected << QFileInfo(file).fileName();
@@ -262,6 +328,58 @@ class WindowPrintTest : public QObject {
         QCOMPARE(Entries(folder), expected);  // the report, and no temporary file
       }
     }
+  }
+
+  // The first line's top lies ScaleHeight / 4 - TextHeight / 2 below the top
+  // of the printable area (TextHeight in the window's font, of all 22
+  // lines), and line 22 lies 21 heights of the 12-point report font below.
+  void reportPlacedOnThePage() {
+    const QString file = path("report.pdf");
+    printTo(file);
+    QCOMPARE(print(), QString());
+    double first = 1e9, last = -1e9;
+    for (const Word& word : Words(file)) {
+      first = qMin(first, word.y);
+      last = qMax(last, word.y);
+    }
+    const QRectF area = w_->printerSettings().choice()->layout.paintRect(QPageLayout::Point);
+    const double scale_height = area.height() * 20.0;  // twips
+    const std::string text = karvolt::ReportText(*w_, *race_, w_->programInfo());
+    const double text_height = w_->TextHeightTwips(text);
+    QVERIFY(text_height > 22 * 100.0);  // 22 lines of the window's font
+    QCOMPARE(qRound((area.top() + (scale_height / 4 - text_height / 2) / 20.0) * 10),
+             qRound(first * 10));
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter page(&nowhere);
+    page.setResolution(1200);
+    QFont report(w_->font().family());
+    report.setPointSizeF(12.0);
+    const double pitch = QFontMetricsF(report, &page).height() * 72.0 / 1200.0;
+    QVERIFY2(qAbs((last - first) / 21.0 - pitch) < 0.01,
+             qPrintable(QString("pitch %1, font height %2").arg((last - first) / 21.0).arg(pitch)));
+  }
+
+  // After Print Setup the keyboard is the window's again without anybody
+  // handing it back (no window manager, no call of the test's): keys typed
+  // through the X server land in the field that had the focus.
+  void keyboardBackAfterPrintSetup() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("needs xdotool");
+    printTo(path("report.pdf"));
+    auto* field = w_->findChild<QLineEdit*>("txtGL2");
+    field->setFocus(Qt::TabFocusReason);
+    field->clear();
+    // The pointer away from the window: where the X server's focus follows
+    // the pointer, it would hand the keys over by itself.
+    const QRect frame = w_->frameGeometry();
+    QProcess::execute("xdotool", {"mousemove", QString::number(frame.right() + 50),
+                                  QString::number(frame.bottom() + 50)});
+    printSetup([](QPrintDialog* dialog) { confirm(dialog); });
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w_.get(), 3000);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QProcess::execute("xdotool", {"type", "--delay", "20", "42"});
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("42"), 3000);
   }
 
   // The user's way: a failed print, then File > Print Setup choosing a PDF
@@ -283,7 +401,7 @@ class WindowPrintTest : public QObject {
     QCOMPARE(title, QString("Print Setup"));
     QCOMPARE(ok, QString("OK"));
     QVERIFY(modal);
-    QCOMPARE(w_->printer().outputFileName(), file);
+    QCOMPARE(w_->printerSettings().choice()->file, file);
     QCOMPARE(print(), QString());
     verifyReport(file);
   }
@@ -306,7 +424,7 @@ class WindowPrintTest : public QObject {
     QFETCH(bool, escape);
     const QString file = path("report.pdf");
     printTo(file);
-    const QStringList before = PrinterSnapshot(w_->printer());
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
     printSetup([&](QPrintDialog* dialog) {
       QPrinter* p = dialog->printer();
       // What the dialog writes into its printer while it is open.
@@ -326,10 +444,170 @@ class WindowPrintTest : public QObject {
       else dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
       QVERIFY(!dialog->isVisible());
     });
-    QCOMPARE(PrinterSnapshot(w_->printer()), before);
+    QVERIFY(w_->printerSettings().choice() == before);
     QCOMPARE(print(), QString());
     verifyReport(file);
     QVERIFY(!QFile::exists(path("other.pdf")));
+  }
+
+  // Each setting set in Print Setup and confirmed shows again when the
+  // dialog reopens, OK without a change then changes nothing, and the print
+  // goes where the setting says. Queue rows need the private CUPS server.
+  void setupShowsWhatWasConfirmed_data() {
+    QTest::addColumn<QString>("setting");
+    for (const char* row : {"file", "paper A5", "landscape", "copies 3", "greyscale", "queue B",
+                            "duplex on D", "job options on B", "greyscale on B"})
+      QTest::newRow(row) << QString(row);
+  }
+  void setupShowsWhatWasConfirmed() {
+    QFETCH(QString, setting);
+    const bool on_b = setting.endsWith(" B") || setting.endsWith(" D");
+    if (on_b && qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST"))
+      QSKIP("run by cups_print_test.sh");
+    const QString queue = setting.right(1);
+    if (queue == "D") {
+      // A printer description that offers duplex.
+      const QString duplex = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+      if (!QFile::exists(duplex)) QSKIP("no printer description with duplex here");
+      const QString out = qEnvironmentVariable("KARVOLT_CUPS_OUT");
+      QVERIFY(admin("lpadmin", {"-p", "D", "-E", "-v", "file://" + out + "/D.ps", "-P", duplex}));
+    }
+    const QString file = path("report.pdf");
+    const QString target = on_b ? queue : "Print to File (PDF)";
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      printers->setCurrentIndex(printers->findText(target));
+      QCOMPARE(printers->currentText(), target);
+      if (!on_b) dialog->findChild<QLineEdit*>("filename")->setText(file);
+      if (setting == "paper A5") dialog->printer()->setPageSize(QPageSize(QPageSize::A5));
+      if (setting == "landscape") dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+      if (setting == "copies 3") dialog->findChild<QSpinBox*>("copies")->setValue(3);
+      if (setting == "greyscale") dialog->findChild<QRadioButton*>("grayscale")->setChecked(true);
+      if (setting == "duplex on D") {
+        auto* duplex = dialog->findChild<QRadioButton*>("duplexLong");
+        QVERIFY(duplex->isEnabled());
+        duplex->setChecked(true);
+      }
+      confirm(dialog);
+    });
+    // Qt's dialog sets a queue's colour and the job priority only in its
+    // Properties dialog (a modal of its own): confirmed as if set there.
+    if (setting == "greyscale on B" || setting == "job options on B") {
+      karvolt::PrintChoice choice = *w_->printerSettings().choice();
+      if (setting == "greyscale on B") choice.colour = QPrinter::GrayScale;
+      if (setting == "job options on B") {
+        const qsizetype at = choice.cups_options.indexOf("job-priority");
+        QVERIFY(at >= 0 && at % 2 == 0);
+        choice.cups_options[at + 1] = "90";
+      }
+      w_->printerSettings().Confirm(choice);
+    }
+    const std::optional<karvolt::PrintChoice> first = w_->printerSettings().choice();
+    QVERIFY(first);
+    if (setting == "paper A5") QCOMPARE(first->layout.pageSize().id(), QPageSize::A5);
+    if (setting == "landscape") QCOMPARE(first->layout.orientation(), QPageLayout::Landscape);
+    if (setting == "copies 3") QCOMPARE(first->copies, 3);
+    if (setting.startsWith("greyscale")) QCOMPARE(first->colour, QPrinter::GrayScale);
+    if (setting == "duplex on D") QCOMPARE(first->duplex, QPrinter::DuplexLongSide);
+    if (setting == "job options on B")
+      QVERIFY2(first->cups_options.join(',').contains("job-priority,90"),
+               qPrintable(first->cups_options.join(',')));
+
+    printSetup([&](QPrintDialog* dialog) {
+      QCOMPARE(dialog->findChild<QComboBox*>("printers")->currentText(), target);
+      auto* name = dialog->findChild<QLineEdit*>("filename");
+      QCOMPARE(name->isEnabled(), !on_b);
+      if (!on_b) QCOMPARE(name->text(), file);
+      QCOMPARE(dialog->findChild<QSpinBox*>("copies")->value(), setting == "copies 3" ? 3 : 1);
+      // A queue's colour is not on the dialog's face.
+      if (!on_b)
+        QCOMPARE(dialog->findChild<QRadioButton*>("grayscale")->isChecked(),
+                 setting == "greyscale");
+      QCOMPARE(dialog->findChild<QRadioButton*>("duplexLong")->isChecked(),
+               setting == "duplex on D");
+      confirm(dialog);
+    });
+    QVERIFY(w_->printerSettings().choice() == first);
+
+    const int jobs = on_b ? completed(queue) : 0;
+    QCOMPARE(print(), QString());
+    if (on_b) {
+      waitForCompleted(queue, jobs + 1);
+      if (queue == "D") QVERIFY(admin("lpadmin", {"-x", "D"}));
+      return;
+    }
+    // On A5 the longest lines run off the page's edge, as on any narrow
+    // paper: the text is compared on the others.
+    if (setting == "paper A5") QCOMPARE(Pages(file), 1);
+    else verifyReport(file);
+    const QRegularExpressionMatch page =
+        QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(Run("pdfinfo", {file}));
+    QVERIFY(page.hasMatch());
+    const QSizeF paper = first->layout.fullRectPoints().size();
+    QCOMPARE(qRound(page.captured(1).toDouble()), qRound(paper.width()));
+    QCOMPARE(qRound(page.captured(2).toDouble()), qRound(paper.height()));
+    if (setting == "landscape") QVERIFY(paper.width() > paper.height());
+  }
+
+  // A link another user planted at the chosen name, in a folder everyone
+  // may write (sticky, as /tmp): OK in Print Setup refuses the name before
+  // Qt's own check opens it (which would create the file the link points
+  // to), and the choice stays. A plain file there is asked about, as Qt
+  // asks, and taken.
+  void setupRefusesAPlantedLink() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_OTHER_USER_TEST"))
+      QSKIP("run by window_print_other_user_test");
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
+    const QString shared = path("shared"), hidden = path("private");
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(hidden));
+    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0711) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(hidden).constData(), 0700) == 0);
+    const QString target = hidden + "/created.txt", link = shared + "/report.pdf";
+    QCOMPARE(QProcess::execute("setpriv", {"--reuid", QString::number(nobody->pw_uid), "--regid",
+                                           QString::number(nobody->pw_gid), "--clear-groups", "ln",
+                                           "-s", target, link}),
+             0);
+    printTo(path("report.pdf"));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+
+    // Print Setup with `file` chosen and OK; the boxes the dialog shows
+    // then (answered Yes where they ask) land in `boxes`.
+    auto choose = [this](const QString& file, QStringList& boxes) {
+      ModalCloser closer([&](QWidget* m) {
+        auto* dialog = qobject_cast<QPrintDialog*>(m);
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>("filename")->setText(file);
+        // A timer does not fire inside its own handler: the boxes that OK
+        // opens need a closer of their own.
+        ModalCloser answer([&](QWidget* b) {
+          auto* box = qobject_cast<QMessageBox*>(b);
+          QVERIFY(box);
+          boxes << box->text();
+          if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+        });
+        confirm(dialog);
+      });
+      w_->findChild<QAction*>("PrintSetup")->trigger();
+    };
+    QStringList boxes;
+    choose(link, boxes);
+    QCOMPARE(boxes, QStringList{"File " + link +
+                                " is not writable.\nPlease choose a different file name."});
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(w_->printerSettings().choice() == before);
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: Print Setup: will not follow the link at " + link});
+
+    const QString plain = path("plain.pdf");
+    QFile old(plain);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    boxes.clear();
+    choose(plain, boxes);
+    QCOMPARE(boxes, QStringList{plain + " already exists.\nDo you want to overwrite it?"});
+    QCOMPARE(w_->printerSettings().choice()->file, plain);
   }
 
   // Every non-empty line runs left to right from the indent, a date that
@@ -373,19 +651,19 @@ class WindowPrintTest : public QObject {
   // default queue is A; B and PDF are two more.
   void cupsCancelKeepsTheQueueAndOkChangesIt() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
-    w_->printer().setPrinterName("A");
+    QPrinter a(QPrinter::HighResolution);
+    a.setPrinterName("A");
     // Settings only a native printer has: duplex and the CUPS job options.
-    w_->printer().setDuplex(QPrinter::DuplexLongSide);
-    w_->printer().setPageOrientation(QPageLayout::Landscape);
-    w_->printer().printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
-                                             QStringList{"job-priority", "90"});
-    const QStringList before = PrinterSnapshot(w_->printer());
-    QVERIFY(before.contains("cups options job-priority,90"));
-    QPrinter copy(QPrinter::HighResolution);
-    karvolt::CopyPrinterSettings(w_->printer(), copy);
-    QCOMPARE(PrinterSnapshot(copy), before);
+    a.setDuplex(QPrinter::DuplexLongSide);
+    a.setPageOrientation(QPageLayout::Landscape);
+    a.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
+                                 QStringList{"job-priority", "90"});
+    w_->printerSettings().Confirm(karvolt::ReadChoice(a));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+    QVERIFY(ChoiceSnapshot(*before).contains("cups options job-priority,90"));
+    QCOMPARE(ChoiceSnapshot(*before), PrinterSnapshot(a));
 
-    const int a = completed("A"), b = completed("B");
+    const int on_a = completed("A"), b = completed("B");
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
       QVERIFY(printers);
@@ -395,9 +673,9 @@ class WindowPrintTest : public QObject {
       QCOMPARE(dialog->printer()->printerName(), QString("B"));
       dialog->reject();
     });
-    QCOMPARE(PrinterSnapshot(w_->printer()), before);
+    QVERIFY(w_->printerSettings().choice() == before);
     QCOMPARE(print(), QString());
-    waitForCompleted("A", a + 1);
+    waitForCompleted("A", on_a + 1);
     QCOMPARE(completed("B"), b);
     QVERIFY(!printedOn("B"));
 
@@ -406,10 +684,10 @@ class WindowPrintTest : public QObject {
       printers->setCurrentIndex(printers->findText("B"));
       confirm(dialog);
     });
-    QCOMPARE(w_->printer().printerName(), QString("B"));
+    QCOMPARE(w_->printerSettings().choice()->printer, QString("B"));
     QCOMPARE(print(), QString());
     waitForCompleted("B", b + 1);
-    QCOMPARE(completed("A"), a + 1);
+    QCOMPARE(completed("A"), on_a + 1);
     QVERIFY(!printedOn("A"));
   }
 
@@ -417,7 +695,7 @@ class WindowPrintTest : public QObject {
   // the same settings print there.
   void cupsRefusedThenAccepted() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
-    w_->printer().setPrinterName("A");
+    printOn("A");
     const int a = completed("A");
     QVERIFY(admin("cupsreject", {"A"}));
     const QString refused = print();
@@ -434,8 +712,8 @@ class WindowPrintTest : public QObject {
     const QString out = qEnvironmentVariable("KARVOLT_CUPS_OUT");
     QVERIFY(admin("lpadmin", {"-p", "Gone", "-E", "-v", "file://" + out + "/Gone.ps", "-m",
                               "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}));
-    w_->printer().setPrinterName("Gone");
-    QCOMPARE(w_->printer().printerName(), QString("Gone"));
+    printOn("Gone");
+    QCOMPARE(w_->printerSettings().choice()->printer, QString("Gone"));
     QVERIFY(admin("lpadmin", {"-x", "Gone"}));
     QCOMPARE(print(), kFailure);
     const int a = completed("A");
@@ -448,11 +726,91 @@ class WindowPrintTest : public QObject {
     waitForCompleted("A", a + 1);
   }
 
+  // A print server that stops answering (cupsd stopped): Ctrl+P shows the
+  // message within the bound, the window repainting all the while, and
+  // Print Setup does not open, also within the bound; each logs its line.
+  // Once the server answers again, the job given up is not sent, the next
+  // print goes out and Print Setup opens.
+  void cupsStalledServerThenAnswers() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    const pid_t cupsd = pid_t(qEnvironmentVariable("KARVOLT_CUPSD_PID").toLongLong());
+    QVERIFY(cupsd > 0);
+    printOn("A");
+    const int on_a = completed("A");
+    PaintCounter paints(w_.get());
+    QTimer repaint;
+    connect(&repaint, &QTimer::timeout, w_.get(), [this] { w_->update(); });
+    repaint.start(100);
+
+    QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    const QString stalled = print();
+    const qint64 print_ms = clock.elapsed();
+    const int painted = paints.count;
+    bool opened = false;
+    clock.restart();
+    {
+      ModalCloser closer([&](QWidget*) { opened = true; });
+      w_->findChild<QAction*>("PrintSetup")->trigger();
+    }
+    const qint64 setup_ms = clock.elapsed();
+    const QStringList log = TakePrintLog();
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+
+    QCOMPARE(stalled, kFailure);
+    QVERIFY2(print_ms >= 9000 && print_ms < 11000, qPrintable(QString::number(print_ms)));
+    QVERIFY2(painted >= 50, qPrintable(QString::number(painted)));  // 10 s at 100 ms
+    QVERIFY(!opened);
+    QVERIFY2(setup_ms >= 9000 && setup_ms < 11000, qPrintable(QString::number(setup_ms)));
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0], QString("karvolt.print: the print server did not answer within 10 s"));
+    QVERIFY2(log[1].startsWith("karvolt.print: Print Setup: the print server did not answer"),
+             qPrintable(log[1]));
+
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 30000);
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 1);
+    QTest::qWait(1000);
+    QCOMPARE(completed("A"), on_a + 1);  // the job given up never went out
+    printSetup([](QPrintDialog* dialog) { dialog->reject(); });
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // Until a choice is confirmed, each print goes to the print system's
+  // default printer at the time of printing: none at all (the message),
+  // then a queue installed and made the default, then another default.
+  // Once A is chosen in Print Setup, it holds.
+  void cupsDefaultPrinterAtPrintTime() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    for (const char* queue : {"A", "B", "PDF"}) QVERIFY(admin("lpadmin", {"-x", queue}));
+    QCOMPARE(print(), kFailure);
+    QVERIFY(addQueue("A") && admin("lpadmin", {"-d", "A"}));
+    const int on_a = completed("A");
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 1);
+    QVERIFY(addQueue("B") && admin("lpadmin", {"-d", "B"}));
+    const int on_b = completed("B");
+    QCOMPARE(print(), QString());
+    waitForCompleted("B", on_b + 1);
+    QCOMPARE(completed("A"), on_a + 1);
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QCOMPARE(printers->currentText(), QString("B"));  // the default, as nothing was chosen
+      printers->setCurrentIndex(printers->findText("A"));
+      confirm(dialog);
+    });
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 2);
+    QCOMPARE(completed("B"), on_b + 1);
+    QVERIFY(addQueue("PDF") && admin("lpadmin", {"-d", "A"}));
+  }
+
   // The Test race on the queue PDF: the script checks the one page it
   // receives.
   void cupsPdfAfterAFailedPrint() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
-    w_->printer().setPrinterName("PDF");
+    printOn("PDF");
     QVERIFY(admin("cupsreject", {"PDF"}));
     const QString refused = print();
     QVERIFY(admin("cupsaccept", {"PDF"}));
@@ -480,6 +838,12 @@ class WindowPrintTest : public QObject {
     const QString out = QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath(queue + ".ps");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 30000);
     QVERIFY(QFile::remove(out));
+  }
+  // A queue of the private server, as cups_print_test.sh makes them.
+  static bool addQueue(const QString& queue) {
+    const QString out = qEnvironmentVariable("KARVOLT_CUPS_OUT");
+    return admin("lpadmin", {"-p", queue, "-E", "-v", "file://" + out + "/" + queue + ".ps", "-m",
+                             "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"});
   }
   static bool printedOn(const QString& queue) {
     return QFile::exists(QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath(queue + ".ps"));

@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing the report file where other users share the folder. Each write
+// runs in a child process of its own, as the user and under the umask the
+// row names; rows that need a second user (links another user planted, a
+// file another user owns) run where the test is root, as "nobody", and are
+// skipped elsewhere.
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "gtest/gtest.h"
+#include "report/report_file.h"
+#include "report/report_printer.h"
+
+namespace {
+
+using karvolt::WriteReportFile;
+
+const std::string kReport = "%PDF-1.4 the new report\n%%EOF\n";
+const std::string kNotes = "the victim's private notes\n";
+
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+
+User Self() { return {::geteuid(), ::getegid()}; }
+
+// A second user, where the test may act as one.
+bool HaveOther() { return ::geteuid() == 0 && ::getpwnam("nobody") != nullptr; }
+User Other() {
+  const struct passwd* pw = ::getpwnam("nobody");
+  return {pw->pw_uid, pw->pw_gid};
+}
+
+// Runs `fn` in a child as `user` (groups cleared) under `mask`; returns what
+// it returns, or "failed: " and the reason it threw.
+std::string As(User user, mode_t mask, const std::function<std::string()>& fn) {
+  int pipe_fd[2];
+  if (::pipe(pipe_fd) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fd[0]);
+    if (user.uid != ::geteuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
+         ::setresuid(user.uid, user.uid, user.uid) != 0))
+      ::_exit(3);
+    ::umask(mask);
+    std::string result;
+    try {
+      result = fn();
+    } catch (const std::exception& e) {
+      result = std::string("failed: ") + e.what();
+    }
+    if (::write(pipe_fd[1], result.data(), result.size()) < 0) ::_exit(4);
+    ::_exit(0);
+  }
+  ::close(pipe_fd[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe_fd[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  ::close(pipe_fd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child did not run";
+  return out;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void Write(const std::string& path, const std::string& text, mode_t mode) {
+  std::ofstream(path, std::ios::binary) << text;
+  ::chmod(path.c_str(), mode);
+}
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.insert(e.path().filename());
+  return names;
+}
+
+enum class Who { Self, PlainUser, Other };
+
+// One row: the folder the report goes to, what stands at the chosen name,
+// who prints, and what must come of it.
+struct Case {
+  const char* name;
+  Who printer;         // who prints: the test's user, or a user without root's powers
+  mode_t folder_mode;  // of the shared folder, owned by whoever `folder_owner` says
+  Who folder_owner;
+  std::string at_name;  // "", "file", "link", "link to missing", "loop", "folder", "fifo"
+  Who entry_owner;      // of that file or link
+  mode_t file_mode;     // of a file at the name (or the link's target)
+  mode_t umask;
+  bool succeeds;
+  mode_t mode_after;  // of the report afterwards
+  Who owner_after;
+  bool in_place;  // the same inode as before
+  size_t name_length = 10;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+class ReportFileTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/karvolt-report-file-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    root_ = templ;
+    ::chmod(root_.c_str(), 0755);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::permissions(root_ + "/shared", std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(root_, ignored);
+  }
+  User Resolve(Who who) const {
+    if (who == Who::Self) return Self();
+    if (who == Who::Other) return Other();
+    return ::geteuid() == 0 ? Other() : Self();  // a user without root's powers
+  }
+  std::string root_;
+};
+
+TEST_P(ReportFileTest, Writes) {
+  const Case& c = GetParam();
+  const bool needs_other =
+      c.printer == Who::Other || c.folder_owner == Who::Other || c.entry_owner == Who::Other ||
+      (::geteuid() == 0 && (c.printer == Who::PlainUser || c.folder_owner == Who::PlainUser ||
+                            c.entry_owner == Who::PlainUser));
+  if (needs_other && !HaveOther()) GTEST_SKIP() << "needs a second user: run as root";
+
+  // The victim's private file, which a planted link points at.
+  const std::string notes_folder = root_ + "/private";
+  ASSERT_EQ(::mkdir(notes_folder.c_str(), 0700), 0);
+  const std::string notes = notes_folder + "/notes.txt";
+  Write(notes, kNotes, 0600);
+  const User printer = Resolve(c.printer);
+  ASSERT_EQ(::chown(notes_folder.c_str(), printer.uid, printer.gid), 0);
+  ASSERT_EQ(::chown(notes.c_str(), printer.uid, printer.gid), 0);
+
+  const std::string shared = root_ + "/shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  const User folder_owner = Resolve(c.folder_owner);
+  const User entry_owner = Resolve(c.entry_owner);
+  const std::string name = std::string(c.name_length - 4, 'r') + ".pdf";
+  const std::string path = shared + "/" + name;
+  const std::string target = shared + "/target.pdf";
+  struct stat before {};
+  if (c.at_name == "file") {
+    Write(path, "the old report\n", c.file_mode);
+    ASSERT_EQ(::chown(path.c_str(), entry_owner.uid, entry_owner.gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
+    ::stat(path.c_str(), &before);
+  } else if (c.at_name == "link" || c.at_name == "own link to a file") {
+    // Planted by its owner: pointing at the victim's notes, or (one's own)
+    // at a report beside it.
+    const std::string to = c.at_name == "link" ? notes : target;
+    if (c.at_name != "link") Write(target, "the old report\n", c.file_mode);
+    ASSERT_EQ(::symlink(to.c_str(), path.c_str()), 0);
+    ASSERT_EQ(::lchown(path.c_str(), entry_owner.uid, entry_owner.gid), 0);
+  } else if (c.at_name == "link to missing") {
+    ASSERT_EQ(::symlink("target.pdf", path.c_str()), 0);
+  } else if (c.at_name == "loop") {
+    ASSERT_EQ(::symlink(name.c_str(), path.c_str()), 0);
+  } else if (c.at_name == "folder") {
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  } else if (c.at_name == "fifo") {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  } else {
+    ASSERT_EQ(c.at_name, "");
+  }
+  ASSERT_EQ(::chown(shared.c_str(), folder_owner.uid, folder_owner.gid), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+  const std::set<std::string> entries = Entries(shared);
+
+  const std::string result = As(printer, c.umask, [&] {
+    WriteReportFile(path, kReport);
+    return std::string();
+  });
+
+  EXPECT_EQ(Read(notes), kNotes) << "the victim's file changed";
+  std::set<std::string> expected = entries;
+  if (c.succeeds && c.at_name.empty()) expected.insert(name);
+  if (c.succeeds && c.at_name == "link to missing") expected.insert("target.pdf");
+  EXPECT_EQ(Entries(shared), expected) << "a temporary file is left behind";
+  if (!c.succeeds) {
+    EXPECT_EQ(result.rfind("failed: ", 0), 0u) << result;
+    if (c.at_name == "file") {
+      EXPECT_EQ(Read(path), "the old report\n");
+    }
+    if (c.at_name == "link") {
+      struct stat link {};
+      EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+    }
+    return;
+  }
+  ASSERT_EQ(result, "");
+  const std::string written =
+      c.at_name.rfind("link", 0) == 0 || c.at_name == "own link to a file" ? target : path;
+  EXPECT_EQ(Read(written), kReport);
+  struct stat after {};
+  ASSERT_EQ(::stat(written.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, c.mode_after);
+  EXPECT_EQ(after.st_uid, Resolve(c.owner_after).uid);
+  if (c.at_name == "file") {
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+  }
+  if (written != path) {
+    struct stat link {};
+    EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) << "the link is gone";
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFileTest,
+    ::testing::Values(
+        // name                                    printer        folder        owner          at the name            entry owner    file   umask  ok     mode   owner after    in place
+        Case{"NewFileUmask022",                    Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     022, true,  0644, Who::Self,      false},
+        Case{"NewFileUmask077",                    Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     077, true,  0600, Who::Self,      false},
+        Case{"ReplacedFileKeepsItsMode",           Who::Self,      0755, Who::Self,      "file",               Who::Self,      0640,  077, true,  0640, Who::Self,      false},
+        Case{"RootReplacesAnotherUsersFile",       Who::Self,      0755, Who::Self,      "file",               Who::Other,     0604,  022, true,  0604, Who::Other,     false},
+        Case{"ReadOnlyFileRefused",                Who::PlainUser, 0755, Who::PlainUser, "file",               Who::PlainUser, 0444,  022, false, 0,    Who::Self,      false},
+        Case{"FolderReadOnlyFileWritableInPlace",  Who::PlainUser, 0555, Who::PlainUser, "file",               Who::PlainUser, 0640,  022, true,  0640, Who::PlainUser, true},
+        Case{"AnotherUsersGroupFileInPlace",       Who::Other,     0777, Who::Other,     "file",               Who::Self,      0666,  022, true,  0666, Who::Self,      true},
+        Case{"NewFileInAFolderNotWritable",        Who::PlainUser, 0555, Who::PlainUser, "",                   Who::Self,      0,     022, false, 0,    Who::Self,      false},
+        Case{"NameOf255Bytes",                     Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     022, true,  0644, Who::Self,      false, 255},
+        Case{"ReplaceNameOf255Bytes",              Who::Self,      0755, Who::Self,      "file",               Who::Self,      0644,  022, true,  0644, Who::Self,      false, 255},
+        Case{"NameOf256BytesFails",                Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     022, false, 0,    Who::Self,      false, 256},
+        Case{"AFolderAtTheName",                   Who::Self,      0755, Who::Self,      "folder",             Who::Self,      0,     022, false, 0,    Who::Self,      false},
+        Case{"APipeAtTheName",                     Who::Self,      0755, Who::Self,      "fifo",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
+        Case{"OwnLinkFollowed",                    Who::Self,      0777, Who::Self,      "own link to a file", Who::Self,      0640,  022, true,  0640, Who::Self,      false},
+        Case{"OwnDanglingLinkCreatesItsTarget",    Who::Self,      0755, Who::Self,      "link to missing",    Who::Self,      0,     077, true,  0600, Who::Self,      false},
+        Case{"LinkLoopFails",                      Who::Self,      0755, Who::Self,      "loop",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
+        Case{"PlantedLinkInStickyFolderRefused",   Who::Self     , 01777, Who::Self,     "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        Case{"PlantedLinkInSharedFolderRefused",   Who::Self,      0777, Who::Self,      "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        Case{"PlantedLinkInOthersFolderRefused",   Who::Self,      0755, Who::Other,     "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        Case{"LinkInOwnClosedFolderFollowed",      Who::Self,      0755, Who::Self,      "own link to a file", Who::Other,     0600,  022, true,  0600, Who::Self,      false}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A watcher of another user that turns every new name in a shared folder
+// into a link to the victim's file, as fast as it can, while the report is
+// written again and again: each write either puts the report in place or
+// fails, and the victim's file never changes.
+TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
+  if (!HaveOther()) GTEST_SKIP() << "needs a second user: run as root";
+  char templ[] = "/tmp/karvolt-report-race-XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  const std::string root = templ;
+  ::chmod(root.c_str(), 0755);
+  const std::string notes = root + "/notes.txt";
+  Write(notes, kNotes, 0600);
+  const std::string shared = root + "/shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ::chmod(shared.c_str(), 0777);
+  const std::string path = shared + "/report.pdf";
+
+  const pid_t watcher = ::fork();
+  if (watcher == 0) {
+    const User other = Other();
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(other.gid, other.gid, other.gid) != 0 ||
+        ::setresuid(other.uid, other.uid, other.uid) != 0)
+      ::_exit(3);
+    for (;;) {
+      DIR* folder = ::opendir(shared.c_str());
+      if (!folder) continue;
+      while (const struct dirent* e = ::readdir(folder)) {
+        const std::string entry = e->d_name;
+        if (entry == "." || entry == ".." || entry == "report.pdf") continue;
+        const std::string at = shared + "/" + entry;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
+        ::unlink(at.c_str());
+        ::symlink(notes.c_str(), at.c_str());
+      }
+      ::closedir(folder);
+    }
+  }
+  int written = 0;
+  for (int i = 0; i < 50; ++i) {
+    try {
+      WriteReportFile(path, kReport + std::to_string(i));
+      ++written;
+      // A report said to be in place is a file of its own, not a link (the
+      // watcher leaves the name report.pdf alone).
+      struct stat st {};
+      EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "write " << i;
+      EXPECT_EQ(Read(path), kReport + std::to_string(i));
+    } catch (const karvolt::PrintFailure&) {
+    }
+    EXPECT_EQ(Read(notes), kNotes) << "write " << i;
+  }
+  ::kill(watcher, SIGKILL);
+  ::waitpid(watcher, nullptr, 0);
+  // Without unnamed files the part name is there to be swapped from the
+  // start, so the watcher may make every write fail; it still never wins.
+  if (!std::getenv("KARVOLT_NO_TMPFILE")) {
+    EXPECT_GT(written, 0);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
+
+}  // namespace
