@@ -20,12 +20,6 @@ namespace karvolt {
 
 namespace {
 
-// Where Qt's CUPS print engine keeps the job options that its dialog sets
-// (pages per sheet, page set, banners, priority, hold, billing and the PPD
-// options of the Properties dialog), as a list of name/value pairs. Qt's
-// own dialog and engine use this key; a PDF engine has no such property.
-constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
 // CUPS job options (name/value pairs) as in `options`, with the page set
 // taken from `from`.
 QStringList WithPageSet(const QStringList& options, const QStringList& from) {

@@ -5,6 +5,7 @@
 
 #include <QPageLayout>
 #include <QPageRanges>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,13 @@ inline constexpr std::chrono::milliseconds kPrintServerWait{10000};
 
 // The name that print jobs carry in the print system's queue.
 inline constexpr const char* kReportDocName = "Karvolt report";
+
+// Where Qt's CUPS print engine keeps the job options that its dialog sets
+// (pages per sheet, page set, banners, priority, hold, billing and the PPD
+// options of the Properties dialog), as a list of name/value pairs. Qt's
+// own dialog and engine use this key, which Qt does not document; a PDF
+// engine has no such property.
+inline constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 // Every setting of a printer that Qt's print dialog can change, as plain
 // values: keeping or copying them asks the print system nothing. Either a

@@ -42,8 +42,7 @@ inline QStringList PrinterSnapshot(const QPrinter& p) {
     pages << QString("%1-%2").arg(r.from).arg(r.to);
   // The CUPS job options Qt's dialog sets (pages per sheet, page set,
   // banners, priority, hold, billing, PPD options); none on a PDF printer.
-  const QStringList options =
-      p.printEngine()->property(QPrintEngine::PrintEnginePropertyKey(0xfe00)).toStringList();
+  const QStringList options = p.printEngine()->property(karvolt::kCupsOptions).toStringList();
   return {
       QString("format %1").arg(p.outputFormat() == QPrinter::NativeFormat ? "native" : "pdf"),
       "printer " + p.printerName(),

@@ -28,6 +28,7 @@
 
 using namespace karvolt;
 using karvolt::test_support::FileChoice;
+using karvolt::test_support::Pages;
 using karvolt::test_support::PrinterSnapshot;
 using karvolt::test_support::Run;
 
@@ -78,7 +79,7 @@ class QtReportPrinterTest : public QObject {
     const QString file = dir.filePath("report.pdf");
     settings.Confirm(FileChoice(file));
     QCOMPARE(PrintJob(settings.choice()), std::vector<std::string>());
-    QVERIFY(Run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    QCOMPARE(Pages(file), 1);
   }
 
   // A report file the user may not write is refused, as writing into it
@@ -117,7 +118,7 @@ class QtReportPrinterTest : public QObject {
     old.close();
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(PrintJob(settings.choice()), std::vector<std::string>());
-    QVERIFY(Run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+1\\n")));
+    QCOMPARE(Pages(file), 1);
   }
 
   // Where the font system has no font at all, the report cannot be drawn:

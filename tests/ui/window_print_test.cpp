@@ -656,8 +656,7 @@ class WindowPrintTest : public QObject {
     // Settings only a native printer has: duplex and the CUPS job options.
     a.setDuplex(QPrinter::DuplexLongSide);
     a.setPageOrientation(QPageLayout::Landscape);
-    a.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
-                                 QStringList{"job-priority", "90"});
+    a.printEngine()->setProperty(karvolt::kCupsOptions, QStringList{"job-priority", "90"});
     w_->printerSettings().Confirm(karvolt::ReadChoice(a));
     const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
     QVERIFY(ChoiceSnapshot(*before).contains("cups options job-priority,90"));
