@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -184,7 +185,12 @@ class AccessibilityTest : public WindowTest {
       QVERIFY2(described(ge) == s.ge && described(ga) == s.ga, s.step);
       QCOMPARE(label("LabelGEEr")->text(), s.ge);  // the description goes with the mark
       QCOMPARE(label("LabelGAEr")->text(), s.ga);
-      if (announcing) QVERIFY2(description_changes == s.announced, s.step);
+      // Compared element by element: QList's own == hands memcmp a null
+      // pointer for two empty lists, which the sanitizer build rejects.
+      if (announcing)
+        QVERIFY2(std::equal(description_changes.begin(), description_changes.end(),
+                            s.announced.begin(), s.announced.end()),
+                 s.step);
     }
   }
 
