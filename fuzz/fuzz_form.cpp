@@ -248,6 +248,29 @@ void CheckEngine(const RaceState& c, const RaceState& s, const std::vector<Shown
   }
 }
 
+// The texts a value may show with four decimals, worked out apart from the
+// program's own rounding: printf's exact rounding of the value and of each
+// of the five doubles above it. The program rounds the exact value once, an
+// exact half away from zero (printf takes it to even) and a value at most a
+// few units in the last place below a half up with it; each of those lands
+// on one of these texts.
+std::vector<std::string> FourDecimalChoices(double x) {
+  std::vector<std::string> texts;
+  double y = x;
+  for (int i = 0; i <= 5; ++i, y = std::nextafter(y, HUGE_VAL)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", y);
+    if (texts.empty() || texts.back() != text) texts.emplace_back(text);
+  }
+  return texts;
+}
+
+bool OneOf(const std::vector<std::string>& texts, const std::string& text) {
+  for (const std::string& t : texts)
+    if (t == text) return true;
+  return false;
+}
+
 // The eight labels after Update, from the race they show.
 void CheckLabels(const PlainForm& form, const RaceState& s) {
   const auto label = [&](Result r) -> const std::string& { return ResultOf(form, r); };
@@ -261,13 +284,14 @@ void CheckLabels(const PlainForm& form, const RaceState& s) {
     return;
   }
 
-  const std::string q_text = FourDecimalText(s.Q);
-  if (q_text == "0.0000") {
-    Expect(label(Result::P) == "Almost 1.0000" && label(Result::Q) == "Very Small",
-           "a Q below 0.00005", q_text);
+  const std::vector<std::string> q_texts = FourDecimalChoices(s.Q);
+  if (label(Result::Q) == "Very Small") {
+    Expect(OneOf(q_texts, "0.0000") && label(Result::P) == "Almost 1.0000", "a Q below 0.00005",
+           q_texts.front());
   } else {
-    Expect(label(Result::Q) == q_text, "Q label shows Q", label(Result::Q));
-    Expect(label(Result::P) == FourDecimalText(s.P), "P label shows P", label(Result::P));
+    Expect(OneOf(q_texts, label(Result::Q)) && label(Result::Q) != "0.0000", "Q label shows Q",
+           label(Result::Q));
+    Expect(OneOf(FourDecimalChoices(s.P), label(Result::P)), "P label shows P", label(Result::P));
     Expect(std::fabs(Value(label(Result::P)) + Value(label(Result::Q)) - 1.0) <= 0.000101,
            "P and Q labels add up to 1", label(Result::P) + " + " + label(Result::Q));
   }
@@ -277,9 +301,9 @@ void CheckLabels(const PlainForm& form, const RaceState& s) {
     Expect(label(Result::OneOverQ) == "> 10^10" && label(Result::POverQ) == "> 10^10",
            "odds beyond 10^10", label(Result::OneOverQ));
   } else {
-    Expect(label(Result::OneOverQ) == FourDecimalText(inverse), "1 / Q label",
+    Expect(OneOf(FourDecimalChoices(inverse), label(Result::OneOverQ)), "1 / Q label",
            label(Result::OneOverQ));
-    Expect(label(Result::POverQ) == FourDecimalText(s.P / s.Q), "P / Q label",
+    Expect(OneOf(FourDecimalChoices(s.P / s.Q), label(Result::POverQ)), "P / Q label",
            label(Result::POverQ));
     Expect(std::fabs(Value(label(Result::POverQ)) - (Value(label(Result::OneOverQ)) - 1.0)) <=
                0.000201 + 1e-12 * inverse,
