@@ -184,11 +184,17 @@ void LimitedLineEdit::Paste(QClipboard::Mode mode) {
   EndUndoStep();
 }
 
-// The line edit ends an undo step where its cursor moves and has no other
-// call for it; before a selection is replaced a new step begins anyway, and
-// an empty text leaves no typing for the next edit to join.
+// The line edit ends an undo step where its cursor moves, and where it is
+// cleared; it has no other call for it. Before a selection is replaced a new
+// step begins anyway. In an empty text the cursor cannot move, but clearing
+// it changes nothing and still ends the step, so that the edit that emptied
+// the field stays a step of its own.
 void LimitedLineEdit::EndUndoStep() {
-  if (hasSelectedText() || text().isEmpty()) return;
+  if (hasSelectedText()) return;
+  if (text().isEmpty()) {
+    clear();
+    return;
+  }
   const int at = cursorPosition();
   setCursorPosition(at > 0 ? at - 1 : at + 1);
   setCursorPosition(at);

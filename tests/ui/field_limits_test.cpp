@@ -247,6 +247,15 @@ class FieldLimitsTest : public WindowTest {
         << ""
         << "type:Giants|all|paste:Philadelphia Phillies|shows:Philadelphia|undo|shows:Giants|"
            "redo|shows:Philadelphia|undo|shows:Giants|undo|shows:";
+    QTest::newRow("TN1 emptied, then a paste")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|backspace|shows:|paste:Braves|shows:Braves|undo|shows:|undo|"
+           "shows:Giants|redo|shows:|redo|shows:Braves";
+    QTest::newRow("TN1 emptied, then a drop")
+        << "txtTN1"
+        << ""
+        << "type:Giants|all|backspace|drop:Braves|shows:Braves|undo|shows:|undo|shows:Giants";
     QTest::newRow("TN1 a cut paste by the context menu")
         << "txtTN1"
         << ""
