@@ -15,43 +15,47 @@
 
 namespace {
 
-// Without any of these Qt finds no platform to show the window on and aborts
-// with a hint about reinstalling; a plain line says what is missing instead.
-bool DisplayNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
 // While the application object connects to the display Qt's messages are
 // held back; a fatal one (no platform could be started) becomes one line that
 // names what failed, and status 1, instead of an abort with a hint about
 // reinstalling.
 QList<karvolt::QtStartMessage> held_messages;
 QtMessageHandler default_handler = nullptr;
+karvolt::StartEnvironment start_environment;
+
+void ExitWithStartFailure(const QString& fatal) {
+  const QString line = karvolt::StartFailureLine(held_messages, fatal, start_environment);
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::_Exit(EXIT_FAILURE);
+}
 
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
     held_messages.append({type, QString::fromUtf8(context.category), text});
     return;
   }
-  const QString line =
-      karvolt::StartFailureLine(held_messages, text, karvolt::StartEnvironment::OfThisProcess());
-  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-  std::_Exit(EXIT_FAILURE);
+  ExitWithStartFailure(text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!DisplayNamed()) {
+  // Without a display or platform named Qt finds none to show the window on
+  // and aborts with a hint about reinstalling; a plain line says what is
+  // missing instead.
+  start_environment = karvolt::StartEnvironment::OfThisProcess(argc, argv);
+  if (!start_environment.display_named) {
     std::fputs("karvolt: no graphical display (DISPLAY is not set)\n", stderr);
     return EXIT_FAILURE;
   }
   default_handler = qInstallMessageHandler(HoldStartupMessage);
   QApplication app(argc, argv);
+  // A platform that starts without a screen (linuxfb with no frame buffer)
+  // would end in an abort when the window is made.
+  if (QGuiApplication::screens().isEmpty()) {
+    start_environment.platform = QGuiApplication::platformName();
+    ExitWithStartFailure("no screen to show the window on");
+  }
   qInstallMessageHandler(default_handler);
   for (const auto& m : held_messages) {
     const QByteArray category = m.category.toUtf8();

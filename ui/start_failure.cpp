@@ -29,9 +29,22 @@ QString WaylandCause(const StartEnvironment& env, const QString& error) {
 
 }  // namespace
 
-StartEnvironment StartEnvironment::OfThisProcess() {
-  return {Environment("QT_QPA_PLATFORM"), Environment("WAYLAND_DISPLAY"),
-          Environment("XDG_RUNTIME_DIR")};
+StartEnvironment StartEnvironment::OfThisProcess(int argc, char** argv) {
+  StartEnvironment env{Environment("QT_QPA_PLATFORM"), Environment("WAYLAND_DISPLAY"),
+                       Environment("XDG_RUNTIME_DIR")};
+  bool display_option = false;
+  for (int i = 1; i + 1 < argc; ++i) {
+    QString option = QString::fromLocal8Bit(argv[i]);
+    if (option.startsWith("--")) option.remove(0, 1);
+    if (option == "-platform") {
+      env.platform = QString::fromLocal8Bit(argv[++i]);
+    } else if (option == "-display") {
+      display_option = argv[++i][0] != '\0';
+    }
+  }
+  env.display_named = display_option || !env.platform.isEmpty() || !env.wayland_display.isEmpty() ||
+                      !Environment("DISPLAY").isEmpty();
+  return env;
 }
 
 QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fatal,

@@ -19,10 +19,14 @@ struct QtStartMessage {
 
 // What the line depends on besides Qt's messages.
 struct StartEnvironment {
-  QString platform;         // QT_QPA_PLATFORM: names separated by ';'
-  QString wayland_display;  // WAYLAND_DISPLAY
-  QString runtime_dir;      // XDG_RUNTIME_DIR
-  static StartEnvironment OfThisProcess();
+  QString platform;            // -platform, else QT_QPA_PLATFORM: names separated by ';'
+  QString wayland_display;     // WAYLAND_DISPLAY
+  QString runtime_dir;         // XDG_RUNTIME_DIR
+  bool display_named = false;  // DISPLAY, WAYLAND_DISPLAY or a platform named, or -display
+  // From the environment and the options Qt itself takes from the command
+  // line (-platform NAME, -display NAME, also with two dashes), which come
+  // first, as they do for Qt: "karvolt -platform eglfs" names eglfs.
+  static StartEnvironment OfThisProcess(int argc, char** argv);
 };
 
 // The line for a start that ended in Qt's fatal message `fatal`, after the

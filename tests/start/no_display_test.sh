@@ -30,7 +30,7 @@ fi
 
 # name | environment given on top of one without DISPLAY, WAYLAND_DISPLAY,
 # QT_QPA_PLATFORM and QT_PLUGIN_PATH | stderr, a pattern ("start": the window
-# runs)
+# runs) | Qt's own command-line options, if any
 cases=(
   "none set||karvolt: no graphical display (DISPLAY is not set)"
   "all three empty|DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=|karvolt: no graphical display (DISPLAY is not set)"
@@ -41,13 +41,21 @@ cases=(
   "Wayland socket missing, the display working|DISPLAY=$live QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=nowhere|$wayland"
   "offscreen|QT_QPA_PLATFORM=offscreen|start"
   "a missing platform, then X|DISPLAY=$live QT_QPA_PLATFORM=bogus;xcb|start"
+  "-platform before QT_QPA_PLATFORM|DISPLAY=$live QT_QPA_PLATFORM=xcb|$(printf "$no_plugin" bogus)|-platform bogus"
+  "-display that does not answer, no DISPLAY||karvolt: no graphical display (cannot connect to DISPLAY :$n)|-display :$n"
 )
+# A platform that starts without a screen, where the machine has no frame
+# buffer for it.
+if [ ! -e /dev/fb0 ]; then
+  cases+=("linuxfb without a frame buffer|QT_QPA_PLATFORM=linuxfb|karvolt: cannot start the graphical platform 'linuxfb' (no screen to show the window on)")
+fi
 for row in "${cases[@]}"; do
-  IFS='|' read -r name vars expected <<<"$row"
+  IFS='|' read -r name vars expected args <<<"$row"
   read -r -a vars <<<"$vars"
+  read -r -a args <<<"$args"
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u QT_PLUGIN_PATH \
     HOME="$work" XDG_RUNTIME_DIR="$work/run" CUPS_SERVER=/nonexistent "${vars[@]}" \
-    timeout 2 "$exe" >"$work/out" 2>"$work/err" </dev/null
+    timeout 2 "$exe" "${args[@]}" >"$work/out" 2>"$work/err" </dev/null
   status=$?
   err=$(cat "$work/err")
   if [ "$expected" = start ]; then

@@ -126,6 +126,64 @@ class StartFailureTest : public QObject {
     QCOMPARE(karvolt::StartFailureLine(before, fatal, StartEnvironment{platform, wayland, runtime}),
              line);
   }
+
+  // Qt's own options on the command line come before the environment, as
+  // they do for Qt; an option without its value is not one.
+  void optionsBeforeTheEnvironment_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("display");   // DISPLAY
+    QTest::addColumn<QString>("qpa");       // QT_QPA_PLATFORM
+    QTest::addColumn<QString>("platform");  // what the line names
+    QTest::addColumn<bool>("named");        // a display or platform named
+    QTest::newRow("nothing") << QStringList{} << ""
+                             << ""
+                             << "" << false;
+    QTest::newRow("DISPLAY") << QStringList{} << ":1"
+                             << ""
+                             << "" << true;
+    QTest::newRow("QT_QPA_PLATFORM") << QStringList{} << ""
+                                     << "xcb"
+                                     << "xcb" << true;
+    QTest::newRow("-platform over QT_QPA_PLATFORM") << QStringList{"-platform", "eglfs"} << ":1"
+                                                    << "xcb"
+                                                    << "eglfs" << true;
+    QTest::newRow("--platform") << QStringList{"--platform", "eglfs"} << ""
+                                << ""
+                                << "eglfs" << true;
+    QTest::newRow("-display alone") << QStringList{"-display", ":9"} << ""
+                                    << ""
+                                    << "" << true;
+    QTest::newRow("-platform without its value") << QStringList{"-platform"} << ""
+                                                 << ""
+                                                 << "" << false;
+    QTest::newRow("-display with an empty value") << QStringList{"-display", ""} << ""
+                                                  << ""
+                                                  << "" << false;
+  }
+  void optionsBeforeTheEnvironment() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, display);
+    QFETCH(QString, qpa);
+    QFETCH(QString, platform);
+    QFETCH(bool, named);
+    const QByteArray old_display = qgetenv("DISPLAY"), old_qpa = qgetenv("QT_QPA_PLATFORM"),
+                     old_wayland = qgetenv("WAYLAND_DISPLAY");
+    auto restore = qScopeGuard([&] {
+      qputenv("DISPLAY", old_display);
+      qputenv("QT_QPA_PLATFORM", old_qpa);
+      qputenv("WAYLAND_DISPLAY", old_wayland);
+    });
+    qputenv("DISPLAY", display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", qpa.toLocal8Bit());
+    qunsetenv("WAYLAND_DISPLAY");
+    QList<QByteArray> storage{"karvolt"};
+    for (const QString& a : args) storage.append(a.toLocal8Bit());
+    QList<char*> argv;
+    for (QByteArray& a : storage) argv.append(a.data());
+    const StartEnvironment env = StartEnvironment::OfThisProcess(int(argv.size()), argv.data());
+    QCOMPARE(env.platform, platform);
+    QCOMPARE(env.display_named, named);
+  }
 };
 
 QTEST_APPLESS_MAIN(StartFailureTest)
