@@ -133,6 +133,13 @@ void LimitedLineEdit::dropEvent(QDropEvent* event) {
     event->ignore();  // refused: the source keeps its text
     return;
   }
+  // Only part of a moved text arrives: the source must keep it all, so the
+  // drop is a copy, or refused where the source allows no copy.
+  const bool cut_move = fitted != dropped && event->proposedAction() == Qt::MoveAction;
+  if (cut_move && !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return;
+  }
   EndUndoStep();
   if (fitted == dropped) {
     QLineEdit::dropEvent(event);
@@ -143,7 +150,7 @@ void LimitedLineEdit::dropEvent(QDropEvent* event) {
                    event->modifiers());
     cut.setDropAction(event->dropAction());
     QLineEdit::dropEvent(&cut);
-    event->setDropAction(cut.dropAction());
+    event->setDropAction(cut_move ? Qt::CopyAction : cut.dropAction());
     event->setAccepted(cut.isAccepted());
   }
   EndUndoStep();

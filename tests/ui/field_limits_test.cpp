@@ -3,6 +3,7 @@
 // length limit, and the program's own longer texts.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QtTest>
 
 #include "tests/ui/window_fixture.h"
@@ -315,6 +316,45 @@ class FieldLimitsTest : public WindowTest {
   }
 
   void undoAndRedo() { RunSteps(); }
+
+  // Text moved in from another program: where only part of it fits, the
+  // source must keep its text, so the drop is a copy, or refused.
+  void movedTextThatIsCut_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("possible");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("action");  // what the source is told
+    QTest::addColumn<QString>("shown");
+    const int both = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("fits: moved") << "Mets" << both << true << int(Qt::MoveAction) << "GiantsMets";
+    QTest::newRow("cut: copied") << "Phillies" << both << true << int(Qt::CopyAction)
+                                 << "GiantsPhilli";
+    QTest::newRow("cut, no copy allowed: refused")
+        << "Phillies" << int(Qt::MoveAction) << false << int(Qt::MoveAction) << "Giants";
+  }
+  void movedTextThatIsCut() {
+    QFETCH(QString, text);
+    QFETCH(int, possible);
+    QFETCH(bool, accepted);
+    QFETCH(int, action);
+    QFETCH(QString, shown);
+    QLineEdit* e = edit("txtTN1");
+    e->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(e, "Giants");
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(e->width() - 4, e->height() / 2);
+    const auto actions = Qt::DropActions(possible);
+    // Shift held: the user asks for a move.
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(e, &enter);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(drop.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(e, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    if (accepted) QCOMPARE(int(drop.dropAction()), action);
+    QCOMPARE(e->text(), shown);
+  }
 
  private:
   // Enters the row's field, after typing its `normalised` text and leaving
