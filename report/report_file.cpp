@@ -89,18 +89,22 @@ std::string PartName() {
   return name;
 }
 
+// Links the unnamed `file` into `folder` as `name`; fails (errno set, EEXIST
+// where the name is taken) rather than replace anything.
+bool LinkDescriptor(int file, int folder, const char* name) {
+  if (::linkat(file, "", folder, name, AT_EMPTY_PATH) == 0) return true;
+  if (errno != ENOENT && errno != EPERM) return false;
+  // Linking a descriptor by itself needs a privilege on older kernels; its
+  // entry in /proc does not.
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
 // Links the unnamed `file` into `folder` under a part name nothing uses.
 std::string LinkUnusedName(int file, int folder, const std::string& path) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     std::string name = PartName();
-    if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return name;
-    if (errno == ENOENT || errno == EPERM) {
-      // Linking a descriptor by itself needs a privilege on older kernels;
-      // its entry in /proc does not.
-      const std::string self = "/proc/self/fd/" + std::to_string(file);
-      if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return name;
-    }
+    if (LinkDescriptor(file, folder, name.c_str())) return name;
     if (errno != EEXIST) Fail("cannot write in the folder of", path, errno);
   }
   Fail("cannot write in the folder of", path, EEXIST);
@@ -269,12 +273,7 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
     if (exists) named.placed = true;
   } else if (!exists) {
     // Linked at the name itself: a name that appeared in the meantime stays.
-    if (::linkat(file.get(), "", folder, place.name.c_str(), AT_EMPTY_PATH) != 0) {
-      const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-      if ((errno != ENOENT && errno != EPERM) ||
-          ::linkat(AT_FDCWD, self.c_str(), folder, place.name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        Fail("cannot create", path, errno);
-    }
+    if (!LinkDescriptor(file.get(), folder, place.name.c_str())) Fail("cannot create", path, errno);
   } else {
     const std::string part = LinkUnusedName(file.get(), folder, path);
     if (::renameat(folder, part.c_str(), folder, place.name.c_str()) != 0) {
