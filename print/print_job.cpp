@@ -28,8 +28,19 @@ std::atomic<int> threads_running{0};
 struct Outcome {
   std::mutex lock;
   std::string reason;  // empty: printed
-  bool failed = false;
 };
+
+// One print job of the report on `choice`; the reason it failed, or
+// nothing.
+std::string RunJob(const std::optional<PrintChoice>& choice, const QFont& face,
+                   std::function<bool()> wanted, const PlainForm& form, const RaceState& race,
+                   const ProgramInfo& info, const TextHeightFn& text_height) {
+  QtReportPrinter printer(choice, face, std::move(wanted));
+  std::string reason;
+  PrintReport(printer, form, race, info, text_height, {},
+              [&reason](const std::string& why) { reason = why; });
+  return reason;
+}
 
 }  // namespace
 
@@ -86,10 +97,7 @@ void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceSt
 
   const std::optional<PrintChoice>& choice = settings.choice();
   if (choice && choice->ToFile()) {
-    std::string reason;
-    QtReportPrinter printer(choice, face);
-    PrintReport(printer, now, race, info, text_height, {},
-                [&reason](const std::string& why) { reason = why; });
+    const std::string reason = RunJob(choice, face, {}, now, race, info, text_height);
     if (!reason.empty()) failed(reason);
     return;
   }
@@ -98,13 +106,10 @@ void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceSt
   auto wanted = std::make_shared<std::atomic<bool>>(true);
   const bool answered = RunWithin(
       [choice, face, now, race, info, text_height, outcome, wanted] {
-        QtReportPrinter printer(choice, face, [wanted] { return wanted->load(); });
-        std::string reason;
-        PrintReport(printer, now, race, info, text_height, {},
-                    [&reason](const std::string& why) { reason = why; });
+        std::string reason = RunJob(
+            choice, face, [wanted] { return wanted->load(); }, now, race, info, text_height);
         const std::lock_guard<std::mutex> hold(outcome->lock);
-        outcome->failed = !reason.empty();
-        outcome->reason = reason;
+        outcome->reason = std::move(reason);
       },
       limit);
   if (!answered) {
@@ -112,11 +117,12 @@ void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceSt
     failed("the print server did not answer within " + std::to_string(limit.count() / 1000) + " s");
     return;
   }
-  std::unique_lock<std::mutex> hold(outcome->lock);
-  const bool job_failed = outcome->failed;
-  const std::string reason = outcome->reason;
-  hold.unlock();
-  if (job_failed) failed(reason);
+  std::string reason;
+  {
+    const std::lock_guard<std::mutex> hold(outcome->lock);
+    reason = outcome->reason;
+  }
+  if (!reason.empty()) failed(reason);
 }
 
 }  // namespace karvolt
