@@ -102,12 +102,13 @@ bool PrinterSettings::Setup(QWidget* parent) {
 
   QPrintDialog dialog(&printer, parent);
   dialog.setWindowTitle("Print Setup");
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
   // Qt labels the confirm button "&Print"; here it chooses, not prints. Set
   // on the button itself, so that it reads "OK" in every language (Qt's
   // own OK would read "Aceptar" in Spanish); a translator installed while
   // the dialog is built would make its button box retranslate its buttons
   // once the dialog runs, into Qt's OK of the desktop's language.
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+  if (buttons) {
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText("OK");
   }
   // Building the dialog moved its printer to the default queue and took
@@ -119,7 +120,7 @@ bool PrinterSettings::Setup(QWidget* parent) {
   // follows a link at its name: one that another user planted would have it
   // create the file the link points to. Such a name is refused first, in
   // Qt's own words for a file that cannot be written.
-  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+  if (buttons) {
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
       const auto* name = dialog.findChild<QLineEdit*>("filename");
