@@ -19,7 +19,6 @@
 #include "report/report_printer.h"
 
 class QPagedPaintDevice;
-class QPrinter;
 
 namespace karvolt {
 

@@ -33,7 +33,6 @@ QString FitInsertion(QStringView inserted, int length, int removed, int limit);
 class LimitedLineEdit : public QLineEdit {
  public:
   LimitedLineEdit(int limit, QWidget* parent);
-  int limit() const { return limit_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
