@@ -88,7 +88,7 @@ void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceSt
   for (int f = 0; f < kFieldCount; ++f) now.fields[f] = form.FieldText(static_cast<Field>(f));
   for (int r = 0; r < kResultCount; ++r) now.results[r] = form.ResultText(static_cast<Result>(r));
   const TextHeightFn text_height = [line_twips](const std::string& text) {
-    return static_cast<double>(1 + std::count(text.begin(), text.end(), '\n')) * line_twips;
+    return LinesHeight(text, line_twips);
   };
   auto failed = [&show](const std::string& reason) {
     qCWarning(lcPrint).noquote() << QString::fromStdString(reason);

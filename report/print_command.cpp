@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/print_command.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "report/report_text.h"
 
 namespace karvolt {
+
+double LinesHeight(const std::string& text, double line_height) {
+  return static_cast<double>(1 + std::count(text.begin(), text.end(), '\n')) * line_height;
+}
 
 void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& race,
                  const ProgramInfo& info, const TextHeightFn& text_height, const MessageFn& show,

@@ -18,6 +18,10 @@ inline constexpr const char* kPrintFailureText = "There was a problem printing t
 // Height in twips of a text in the window's font: the sum of its line heights.
 using TextHeightFn = std::function<double(const std::string&)>;
 
+// The height of `text` in lines of `line_height` each: one line, and one
+// more for each line feed.   "a\nb" with lines of 165 twips -> 330
+double LinesHeight(const std::string& text, double line_height);
+
 // Sets the font size 12, centres the report around a quarter of the page
 // height (CurrentY = ScaleHeight / 4 - TextHeight / 2, in single precision,
 // unclamped), prints it in one request, then NewPage and EndDoc. On any

@@ -24,6 +24,7 @@
 #include "input/results.h"
 #include "print/print_job.h"
 #include "print/print_setup.h"
+#include "report/print_command.h"
 #include "ui/message_box.h"
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
@@ -264,12 +265,15 @@ void Form1::ExitCommand() {
 }
 
 double Form1::TextHeightTwips(const std::string& text) const {
-  const auto lines = 1 + std::count(text.begin(), text.end(), '\n');
-  return PixelsToTwips(static_cast<double>(lines) * QFontMetrics(font()).height(), logicalDpiY());
+  return LinesHeight(text, LineHeightTwips());
+}
+
+double Form1::LineHeightTwips() const {
+  return PixelsToTwips(QFontMetrics(font()).height(), logicalDpiY());
 }
 
 void Form1::PrintCommand() {
-  PrintOn(printer_, *this, race_, info_, TextHeightTwips(std::string()), font(), message_);
+  PrintOn(printer_, *this, race_, info_, LineHeightTwips(), font(), message_);
 }
 
 void Form1::PrintSetupCommand() { printer_.Setup(this); }

@@ -50,6 +50,8 @@ class Form1 : public QMainWindow, public RaceForm {
   PrinterSettings& printerSettings() { return printer_; }
   // Height of a text in the window's font, in twips: the sum of its lines.
   double TextHeightTwips(const std::string& text) const;
+  // Height of one line in the window's font, in twips.
+  double LineHeightTwips() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
