@@ -87,20 +87,19 @@ Rgb ReadableHue(Rgb wanted, Rgb background, double ratio) {
       return FromHsl(c);
     };
   };
+  const double on_white = ContrastRatio(Rgb{255, 255, 255}, background);
+  const double on_black = ContrastRatio(Rgb{0, 0, 0}, background);
   // Away from the background first; the other way where that cannot reach
   // the ratio (a background of middle lightness).
   const bool lighter_first =
-      RelativeLuminance(background) <= RelativeLuminance(wanted) ||
-      ContrastRatio(Rgb{255, 255, 255}, background) > ContrastRatio(Rgb{0, 0, 0}, background);
+      RelativeLuminance(background) <= RelativeLuminance(wanted) || on_white > on_black;
   const double ends[2] = {lighter_first ? 1.0 : 0.0, lighter_first ? 0.0 : 1.0};
   for (double end : ends) {
     const auto colour_at = towards(end);
     if (ok(colour_at(1))) return Nearest(colour_at, ok);
   }
   // Neither white nor black reaches it: the one that comes nearer.
-  return ContrastRatio(Rgb{255, 255, 255}, background) >= ContrastRatio(Rgb{0, 0, 0}, background)
-             ? Rgb{255, 255, 255}
-             : Rgb{0, 0, 0};
+  return on_white >= on_black ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
 }
 
 Rgb ReadableCheckColour(Rgb wanted, Rgb background, Rgb scheme_text) {
