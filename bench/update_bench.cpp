@@ -6,13 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
 
 #include "input/number_text.h"
 #include "input/results.h"
+#include "tests/print/print_test_support.h"
 #include "ui/form1.h"
 
 namespace {
@@ -55,16 +55,21 @@ void BM_WindowUpdateOutput(benchmark::State& state) {
 
 BENCHMARK(BM_WindowUpdateOutput);
 
-void BM_PrintToPdf(benchmark::State& state) {
+// The window after Help > Test, printing to a PDF file of a folder of its
+// own, as Print Setup leaves it after "Print to File (PDF)".
+struct PdfWindow {
   QTemporaryDir dir;
   karvolt::RaceState race;
-  karvolt::Form1 window(race);
-  window.findChild<QAction*>("Test")->trigger();
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(dir.filePath("report.pdf"));
-  window.printerSettings().Confirm(karvolt::ReadChoice(pdf));
-  for (auto _ : state) window.PrintCommand();
+  karvolt::Form1 window{race};
+  PdfWindow() {
+    window.findChild<QAction*>("Test")->trigger();
+    window.printerSettings().Confirm(karvolt::test_support::FileChoice(dir.filePath("report.pdf")));
+  }
+};
+
+void BM_PrintToPdf(benchmark::State& state) {
+  PdfWindow pdf;
+  for (auto _ : state) pdf.window.PrintCommand();
   state.SetLabel("one page, Test race");
 }
 
@@ -76,20 +81,13 @@ BENCHMARK(BM_PrintToPdf)->Unit(benchmark::kMillisecond);
 // A first print is made before the timing, as the user's first print of a
 // session would be, so that loading the print code is not counted here.
 void BM_PrintToPdfAfterPause(benchmark::State& state) {
-  QTemporaryDir dir;
-  karvolt::RaceState race;
-  karvolt::Form1 window(race);
-  window.findChild<QAction*>("Test")->trigger();
-  QPrinter pdf(QPrinter::HighResolution);
-  pdf.setOutputFormat(QPrinter::PdfFormat);
-  pdf.setOutputFileName(dir.filePath("report.pdf"));
-  window.printerSettings().Confirm(karvolt::ReadChoice(pdf));
-  window.PrintCommand();
+  PdfWindow pdf;
+  pdf.window.PrintCommand();
   for (auto _ : state) {
     state.PauseTiming();
     std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
     state.ResumeTiming();
-    window.PrintCommand();
+    pdf.window.PrintCommand();
   }
   state.SetLabel("one page, Test race, after an idle pause");
 }
