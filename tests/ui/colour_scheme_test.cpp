@@ -177,10 +177,7 @@ class ColourSchemeTest : public WindowTest {
   // and nothing else changes. Then the user goes on.
   void schemeChangesWhileOpen() {
     const QPalette light = QApplication::palette();
-    auto restore = qScopeGuard([&] {
-      QApplication::setPalette(light);
-      QCoreApplication::processEvents();
-    });
+    auto restore = qScopeGuard([&] { UsePalette(light); });
     QPalette dark = light;
     dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
     dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
@@ -189,10 +186,6 @@ class ColourSchemeTest : public WindowTest {
     dark.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
     const QColor dark_text(0xf0, 0xf0, 0xf0), dark_red(255, 66, 66);
     const QColor black(0, 0, 0), red(128, 0, 0);
-    auto switch_to = [](const QPalette& p) {
-      QApplication::setPalette(p);
-      QCoreApplication::processEvents();
-    };
     auto colours = [&] {
       return QList<QColor>{TextColour(edit("txtGE")), TextColour(label("LabelGE")),
                            TextColour(edit("txtGA")), TextColour(label("LabelGA"))};
@@ -205,9 +198,9 @@ class ColourSchemeTest : public WindowTest {
     };
 
     // Before any check the four follow the scheme like every other text.
-    switch_to(dark);
+    UsePalette(dark);
     QCOMPARE(colours(), QList<QColor>(4, dark_text));
-    switch_to(light);
+    UsePalette(light);
     QCOMPARE(colours(), QList<QColor>(4, light.color(QPalette::Text)));
 
     // Games ahead in error, games each other not, with results shown.
@@ -218,7 +211,7 @@ class ColourSchemeTest : public WindowTest {
     QCOMPARE(shown.mid(7, 2), (QStringList{"", "ERROR -->"}));
     QCOMPARE(label("LabelP")->text(), "0.7880");
 
-    switch_to(dark);
+    UsePalette(dark);
     QCOMPARE(colours(), (QList<QColor>{dark_text, dark_text, dark_red, dark_red}));
     QCOMPARE(texts(), shown);
     QCOMPARE(TextColour(label("LabelGAEr")), dark_text);  // the marks keep the scheme's
@@ -229,13 +222,13 @@ class ColourSchemeTest : public WindowTest {
     run("fix");
     QCOMPARE(colours(), QList<QColor>(4, dark_text));
     QCOMPARE(label("LabelGAEr")->text(), "");
-    switch_to(light);
+    UsePalette(light);
     QCOMPARE(colours(), QList<QColor>(4, black));
     run("ge");
     QCOMPARE(colours(), (QList<QColor>{red, red, black, black}));
     // Reset keeps the colours, on a scheme change too.
     QTest::mouseClick(button("CmReset"), Qt::LeftButton);
-    switch_to(dark);
+    UsePalette(dark);
     QCOMPARE(colours(), (QList<QColor>{dark_red, dark_red, dark_text, dark_text}));
     QCOMPARE(label("LabelGEEr")->text(), "ERROR -->");
   }

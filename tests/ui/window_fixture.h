@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -37,6 +38,13 @@ inline QString Today() {
 // The Test race's seven field texts and eight results, joined by "|".
 inline QString TestRaceFields() { return QString::fromStdString(Joined(kTestRaceFields)); }
 inline QString TestRaceResults() { return QString::fromStdString(Joined(kTestRaceResults)); }
+
+// Gives the application `palette`, as a change of colour scheme does, and
+// lets the widgets take it (they do from a posted event).
+inline void UsePalette(const QPalette& palette) {
+  QApplication::setPalette(palette);
+  QCoreApplication::processEvents();
+}
 
 // The colour of a label's or box's text, as it draws it.
 inline QColor TextColour(const QWidget* w) { return w->palette().color(w->foregroundRole()); }

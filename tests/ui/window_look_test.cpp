@@ -126,10 +126,7 @@ class WindowLookTest : public WindowTest {
     QFETCH(QColor, error);
     QFETCH(QColor, normal);
     const QPalette before = QApplication::palette();
-    auto restore = qScopeGuard([&] {
-      QApplication::setPalette(before);
-      QCoreApplication::processEvents();
-    });
+    auto restore = qScopeGuard([&] { UsePalette(before); });
     if (dark) {
       QPalette scheme = before;
       scheme.setColor(QPalette::Base, QColor(30, 32, 40));
@@ -138,8 +135,7 @@ class WindowLookTest : public WindowTest {
       scheme.setColor(QPalette::WindowText, QColor(200, 200, 200));
       scheme.setColor(QPalette::Button, QColor(90, 90, 100));
       scheme.setColor(QPalette::ButtonText, QColor(250, 250, 250));
-      QApplication::setPalette(scheme);
-      QCoreApplication::processEvents();  // widgets take it from a posted event
+      UsePalette(scheme);
     }
     const QColor base = QApplication::palette().color(QPalette::Base);
     const QColor text = QApplication::palette().color(QPalette::Text);
