@@ -11,8 +11,12 @@ set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 command -v unshare >/dev/null || { echo "SKIPPED: no unshare"; exit 77; }
-unshare -m --propagation private true 2>/dev/null ||
-  { echo "SKIPPED: no private mount namespace here"; exit 77; }
+# A chroot whose root is not a mount point (a build root) has none: unshare
+# cannot make its root private there.
+if ! why=$(unshare -m --propagation private true 2>&1); then
+  echo "SKIPPED: no private mount namespace here (${why:-unshare failed})"
+  exit 77
+fi
 KARVOLT_SMALL_DISK=$work unshare -m --propagation private bash -c '
   mount -t tmpfs -o size=12k,mode=0755 karvolt-small "$KARVOLT_SMALL_DISK" || exit 77
   "$@"' bash "$@"
