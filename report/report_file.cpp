@@ -320,16 +320,36 @@ void PlaceNewPart(NamedPart& part, const Place& place) {
   part.placed = true;
 }
 
-void WriteInPlace(const Place& place, std::string_view bytes) {
+// Opens the regular file at the place for writing, and nothing else: the
+// name is first opened as a path only and checked, then the file behind
+// that descriptor reopened, so that a pipe or a device swapped in
+// meanwhile is never opened. Without /proc the name is opened without
+// blocking and checked after.
+Fd OpenRegularForWriting(const Place& place) {
   const std::string& path = place.path;
-  const Fd file(::openat(place.folder.get(), place.name.c_str(),
-                         O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!file) Fail("cannot write", path, errno);
+  const Fd at(::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!at) Fail("cannot write", path, errno);
   struct stat now {};
+  if (::fstat(at.get(), &now) != 0) Fail("cannot write", path, errno);
+  if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
+  if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
+    Changed("cannot write", path, ESTALE);
+  const std::string self = "/proc/self/fd/" + std::to_string(at.get());
+  Fd file(::open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!file && errno == ENOENT)
+    file = Fd(::openat(place.folder.get(), place.name.c_str(),
+                       O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!file) Fail("cannot write", path, errno);
   if (::fstat(file.get(), &now) != 0) Fail("cannot write", path, errno);
   if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
   if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
     Changed("cannot write", path, ESTALE);
+  return file;
+}
+
+void WriteInPlace(const Place& place, std::string_view bytes) {
+  const std::string& path = place.path;
+  const Fd file = OpenRegularForWriting(place);
   // Room first: a disk that is full then fails before the old report is
   // touched.
   const off_t size = static_cast<off_t>(bytes.size());
