@@ -616,6 +616,37 @@ class WindowPrintTest : public QObject {
     QCOMPARE(w_->printerSettings().choice()->file, plain);
   }
 
+  // A pipe at the chosen name, even one's own: OK refuses it at once in
+  // Qt's words, with one line in the log, where Qt's check would wait for
+  // someone to open its other end; a new name is then taken.
+  void setupRefusesAPipeAtOnce() {
+    const QString pipe = path("report.pdf");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    // Should the dialog open the pipe after all, a reader lets it go on
+    // after 3 s rather than hang the test.
+    QProcess reader;
+    reader.start("timeout", {"6", "sh", "-c", "sleep 3; cat \"$0\" > /dev/null", pipe});
+    printTo(path("before.pdf"));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+    QStringList boxes;
+    QElapsedTimer took;
+    took.start();
+    chooseInSetup(pipe, boxes);
+    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed()) + " ms"));
+    QCOMPARE(boxes, QStringList{"File " + pipe +
+                                " is not writable.\nPlease choose a different file name."});
+    QCOMPARE(TakePrintLog(), QStringList{"karvolt.print: Print Setup: cannot write " + pipe +
+                                         ": not a regular file"});
+    QVERIFY(w_->printerSettings().choice() == before);
+    boxes.clear();
+    chooseInSetup(path("new.pdf"), boxes);
+    QCOMPARE(boxes, QStringList{});
+    QCOMPARE(w_->printerSettings().choice()->file, path("new.pdf"));
+    QVERIFY(!QFileInfo::exists(path("new.pdf")));
+    reader.kill();
+    reader.waitForFinished();
+  }
+
   // What another user leaves at a name in a shared folder and Qt's own check
   // would open or take: a pipe (which blocked the dialog until someone
   // opened its other end) and an empty file of theirs (which would stay
