@@ -541,7 +541,11 @@ TEST_P(ReportFileOnStick, NewThenReplaced) {
     if (loop.empty()) GTEST_SKIP() << "no loop device for the exFAT image";
     mount = fuse + " " + loop + " " + stick + " >/dev/null 2>&1";
   }
-  ASSERT_EQ(std::system(mount.c_str()), 0) << mount;
+  // Root in a container may still not mount: a skip that says so.
+  if (std::system(mount.c_str()) != 0) {
+    if (!loop.empty()) std::system(("losetup -d " + loop).c_str());
+    GTEST_SKIP() << "cannot mount the " << type << " image: " << mount;
+  }
   const std::string path = stick + "/report.pdf";
   std::string failure;
   try {
