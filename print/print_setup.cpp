@@ -33,6 +33,36 @@ QStringList WithPageSet(const QStringList& options, const QStringList& from) {
   return merged;
 }
 
+// Qt's own check of a chosen file, and its boxes, on what the report's
+// writer finds at the name: whether the dialog may take it.
+bool CheckChosenFile(QWidget* dialog, const QString& file) {
+  const NameCheck check = CheckReportName(QFile::encodeName(file).toStdString());
+  switch (check.verdict) {
+    case NameCheck::Verdict::kNew: return true;
+    case NameCheck::Verdict::kExisting:
+      return QMessageBox::question(
+                 dialog, dialog->windowTitle(),
+                 QPrintDialog::tr("%1 already exists.\nDo you want to overwrite it?").arg(file),
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    case NameCheck::Verdict::kFolder:
+      QMessageBox::warning(
+          dialog, dialog->windowTitle(),
+          QPrintDialog::tr("%1 is a directory.\nPlease choose a different file name.").arg(file));
+      return false;
+    case NameCheck::Verdict::kRefusedLink:
+      qCWarning(lcPrint).noquote() << "Print Setup: will not follow the link at" << file;
+      break;
+    case NameCheck::Verdict::kRefused:
+      qCWarning(lcPrint).noquote() << "Print Setup:" << QString::fromStdString(check.reason);
+      break;
+    case NameCheck::Verdict::kNotWritable: break;
+  }
+  QMessageBox::warning(
+      dialog, dialog->windowTitle(),
+      QPrintDialog::tr("File %1 is not writable.\nPlease choose a different file name.").arg(file));
+  return false;
+}
+
 }  // namespace
 
 PrintChoice ReadChoice(const QPrinter& p) {
@@ -84,6 +114,9 @@ void ApplyChoice(const PrintChoice& c, QPrinter& to) {
 }
 
 bool PrinterSettings::Setup(QWidget* parent) {
+  // The print system writes the printer's description to a file as the
+  // dialog is built: a limit on file sizes fails that, not the program.
+  IgnoreFileSizeSignal();
   // Qt's dialog asks the print system for its printers as it is built, on
   // this thread: first make sure its server answers at all.
   const bool answered =
@@ -116,27 +149,26 @@ bool PrinterSettings::Setup(QWidget* parent) {
   // then shows as it opens.
   if (choice_) ApplyChoice(*choice_, printer);
 
-  // Qt's dialog checks a chosen file by opening it for appending, which
-  // follows a link at its name: one that another user planted would have it
-  // create the file the link points to. Such a name is refused first, in
-  // Qt's own words for a file that cannot be written.
+  // Qt's dialog checks a chosen file by opening it for appending, by its
+  // name: that follows a link planted there (creating the file it points
+  // to, even when a check just before found no link), and blocks on a pipe
+  // until someone opens its other end. Its check of the file is made here
+  // instead, as the report's writer looks at the name and in Qt's own
+  // words, without opening anything; Qt's check then runs on the rest
+  // (the job options) with the file name turned off for the moment.
   if (buttons) {
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
-      const auto* name = dialog.findChild<QLineEdit*>("filename");
+      auto* name = dialog.findChild<QLineEdit*>("filename");
       if (name && name->isEnabled()) {
         QString file = name->text();
         if (QDir::isRelativePath(file)) file = QDir::home().filePath(file);
-        if (IsRefusedLink(QFile::encodeName(file).toStdString())) {
-          qCWarning(lcPrint).noquote() << "Print Setup: will not follow the link at" << file;
-          QMessageBox::warning(
-              &dialog, dialog.windowTitle(),
-              QPrintDialog::tr("File %1 is not writable.\nPlease choose a different file name.")
-                  .arg(file));
-          return;
-        }
+        if (!CheckChosenFile(&dialog, file)) return;
+        name->setEnabled(false);
       }
-      if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields")) dialog.accept();
+      const bool checked = QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+      if (name) name->setEnabled(true);
+      if (!checked) dialog.accept();
     });
   }
 

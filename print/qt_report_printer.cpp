@@ -70,6 +70,9 @@ bool IsCompletePdf(const QByteArray& pdf) {
 QtReportPrinter::QtReportPrinter(const std::optional<PrintChoice>& choice, const QFont& face,
                                  std::function<bool()> wanted)
     : wanted_(std::move(wanted)), font_(face) {
+  // Qt spools a job for a print queue to a file: a limit on file sizes
+  // fails the job, not the program.
+  IgnoreFileSizeSignal();
   font_.setWeight(QFont::Normal);
   font_.setItalic(false);
   font_.setUnderline(false);

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <random>
 #include <utility>
 
@@ -38,6 +43,25 @@ class Fd {
   throw PrintFailure(std::string(what) + " " + path + ": " + std::strerror(error));
 }
 
+// A failure that another writer at the same name may have caused: the name
+// changed between looking at it and putting the report in place.
+struct NameChanged : PrintFailure {
+  using PrintFailure::PrintFailure;
+};
+
+[[noreturn]] void Changed(const char* what, const std::string& path, int error) {
+  throw NameChanged(std::string(what) + " " + path + ": " + std::strerror(error));
+}
+
+// Thrown for a link that is not followed, or a file that is not written
+// into, because another user may have put it there.
+struct Refused : PrintFailure {
+  using PrintFailure::PrintFailure;
+};
+struct RefusedLink : Refused {
+  using Refused::Refused;
+};
+
 bool WriteAll(int fd, std::string_view bytes) {
   off_t at = 0;
   while (!bytes.empty()) {
@@ -59,34 +83,159 @@ bool OnlyTrustedChange(const struct stat& folder) {
   return (folder.st_uid == me || folder.st_uid == 0) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool OnlyTrustedChange(int folder) {
+  struct stat st {};
+  return ::fstat(folder, &st) == 0 && OnlyTrustedChange(st);
+}
+
 // Where a file of the chosen name lives: its folder, open as a path only,
-// and its name in it.
+// its name in it, the path that messages name, and what stands there
+// (st_mode 0 for nothing).
 struct Place {
   Fd folder;
   std::string name;
+  std::string path;
+  struct stat old {};
 };
 
-Place OpenPlace(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (folder.empty()) folder = "/";
-  Place place{Fd(), slash == std::string::npos ? path : path.substr(slash + 1)};
-  if (place.name.empty() || place.name == "." || place.name == "..")
-    Fail("cannot write", path, EISDIR);
-  place.folder = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!place.folder) Fail("cannot open the folder of", path, errno);
-  return place;
+std::deque<std::string> Components(const std::string& path) {
+  std::deque<std::string> parts;
+  for (size_t at = 0; at < path.size();) {
+    const size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at && path.compare(at, slash - at, ".") != 0)
+      parts.emplace_back(path, at, slash - at);
+    at = slash + 1;
+  }
+  return parts;
 }
 
-// A name for the moment between linking the finished file in and renaming
-// it over the old one: short and fixed, so that it fits beside a name of
-// any length.
+// Walks `chosen` one name at a time from the root (or the working folder),
+// each opened as a path only and never through a link: a link met anywhere
+// is followed by hand, where the rule for protected links lets a careful
+// user follow it (the link belongs to the user or root, or nobody else can
+// change its folder), and refused otherwise.
+Place Resolve(const std::string& chosen) {
+  Place place;
+  place.path = chosen;
+  const size_t slash = chosen.find_last_of('/');
+  const std::string last = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") Fail("cannot write", chosen, EISDIR);
+  place.folder = Fd(::open(chosen.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!place.folder) Fail("cannot open the folder of", chosen, errno);
+  std::deque<std::string> rest = Components(chosen);
+  for (int links = 0;;) {
+    std::string name = std::move(rest.front());
+    rest.pop_front();
+    const bool final = rest.empty();
+    if (name == "..") {
+      if (final) Fail("cannot write", place.path, EISDIR);
+      place.folder = Fd(::openat(place.folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!place.folder) Fail("cannot open the folder of", place.path, errno);
+      continue;
+    }
+    Fd entry(::openat(place.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!entry) {
+      if (final && errno == ENOENT) {
+        place.name = std::move(name);
+        return place;
+      }
+      Fail(final ? "cannot write" : "cannot open the folder of", place.path, errno);
+    }
+    if (::fstat(entry.get(), &st) != 0) Fail("cannot write", place.path, errno);
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > 40) Fail("cannot write", chosen, ELOOP);
+      if (st.st_uid != ::geteuid() && st.st_uid != 0 && !OnlyTrustedChange(place.folder.get()))
+        throw RefusedLink("will not follow " + place.path +
+                          ": a link that another user may have placed in a folder others can "
+                          "change");
+      char target[4096];
+      const ssize_t n = ::readlinkat(entry.get(), "", target, sizeof target);
+      if (n <= 0 || n == static_cast<ssize_t>(sizeof target))
+        Fail("cannot read the link", place.path, n < 0 ? errno : ENAMETOOLONG);
+      const std::string next(target, static_cast<size_t>(n));
+      if (final) {
+        // Messages name the file the link leads to.
+        const size_t end = place.path.find_last_of('/');
+        place.path = next.front() == '/' || end == std::string::npos
+                         ? next
+                         : place.path.substr(0, end + 1) + next;
+        const size_t cut = next.find_last_of('/');
+        const std::string tail = cut == std::string::npos ? next : next.substr(cut + 1);
+        if (tail.empty() || tail == "." || tail == "..") Fail("cannot write", place.path, EISDIR);
+      }
+      if (next.front() == '/') {
+        place.folder = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!place.folder) Fail("cannot open the folder of", place.path, errno);
+      }
+      std::deque<std::string> more = Components(next);
+      rest.insert(rest.begin(), more.begin(), more.end());
+      continue;
+    }
+    if (final) {
+      place.name = std::move(name);
+      place.old = st;
+      return place;
+    }
+    if (!S_ISDIR(st.st_mode)) Fail("cannot open the folder of", place.path, ENOTDIR);
+    place.folder = std::move(entry);
+  }
+}
+
+// A file that another user owns, in a folder that others can change, may
+// have been put there for the user to write a report into: it stays theirs
+// whichever way it is written.
+void RefuseOthersFile(const Place& place) {
+  const uid_t owner = place.old.st_uid;
+  if (owner != ::geteuid() && owner != 0 && !OnlyTrustedChange(place.folder.get()))
+    throw Refused("will not write into " + place.path +
+                  ": a file that another user owns in a folder others can change");
+}
+
+// A name for a file on its way in: short and fixed, so that it fits beside
+// a name of any length.
+constexpr char kPartPrefix[] = ".karvolt-";
+constexpr char kPartLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kPartRandom = 6;
+
 std::string PartName() {
   static std::minstd_rand random(std::random_device{}());
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = ".karvolt-";
-  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  std::string name = kPartPrefix;
+  for (size_t i = 0; i < kPartRandom; ++i)
+    name += kPartLetters[random() % (sizeof kPartLetters - 1)];
   return name;
+}
+
+bool IsPartName(const char* name) {
+  const size_t prefix = sizeof kPartPrefix - 1;
+  if (std::strncmp(name, kPartPrefix, prefix) != 0) return false;
+  const char* rest = name + prefix;
+  return std::strlen(rest) == kPartRandom && std::strspn(rest, kPartLetters) == kPartRandom;
+}
+
+// A part of this user's that is over a minute older than the print at
+// hand was left by a print that was killed on its way: a print in progress
+// keeps its part for milliseconds.
+constexpr time_t kStalePart = 60;
+
+void ClearStaleParts(int folder, time_t started) {
+  const int open = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (open < 0) return;
+  DIR* entries = ::fdopendir(open);
+  if (!entries) {
+    ::close(open);
+    return;
+  }
+  while (const struct dirent* e = ::readdir(entries)) {
+    struct stat st {};
+    if (!IsPartName(e->d_name) ||
+        ::fstatat(::dirfd(entries), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+        st.st_mtime < started - kStalePart)
+      ::unlinkat(::dirfd(entries), e->d_name, 0);
+  }
+  ::closedir(entries);
 }
 
 // Links the unnamed `file` into `folder` as `name`; fails (errno set, EEXIST
@@ -110,9 +259,9 @@ std::string LinkUnusedName(int file, int folder, const std::string& path) {
   Fail("cannot write in the folder of", path, EEXIST);
 }
 
-// Where the filesystem has no unnamed files (O_TMPFILE: NFS, some FUSE
-// filesystems), the new file is made under a part name instead, removed
-// again unless it was put in place.
+// Where the filesystem has no unnamed files (O_TMPFILE: NFS, FAT, exFAT,
+// most FUSE filesystems), the new file is made under a part name instead,
+// removed again unless it was put in place.
 struct NamedPart {
   int folder = -1;
   std::string name;
@@ -131,8 +280,8 @@ struct NamedPart {
 Fd CreateNamedPart(int folder, NamedPart& part) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     std::string name = PartName();
-    Fd file(
-        ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
+    Fd file(::openat(folder, name.c_str(),
+                     O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file) {
       part.folder = folder;
       part.name = std::move(name);
@@ -144,15 +293,63 @@ Fd CreateNamedPart(int folder, NamedPart& part) {
   return Fd();
 }
 
-void WriteInPlace(const Place& place, const struct stat& old, const std::string& path,
-                  std::string_view bytes) {
-  const Fd file(::openat(place.folder.get(), place.name.c_str(),
-                         O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!file) Fail("cannot write", path, errno);
+// Puts the named part at `name`, where nothing stands, without replacing a
+// file that appeared there in the meantime: by a rename that refuses to
+// replace, or a hard link. A filesystem with neither (FAT and exFAT through
+// FUSE) gets a plain rename, right after a look that the name is still
+// free.
+void PlaceNewPart(NamedPart& part, const Place& place) {
+  const int folder = part.folder;
+  if (::renameat2(folder, part.name.c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) == 0) {
+    part.placed = true;
+    return;
+  }
+  if (errno == EEXIST) Changed("cannot create", place.path, EEXIST);
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+    Fail("cannot create", place.path, errno);
+  if (::linkat(folder, part.name.c_str(), folder, place.name.c_str(), 0) == 0) return;
+  if (errno == EEXIST) Changed("cannot create", place.path, EEXIST);
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
+    Fail("cannot create", place.path, errno);
+  struct stat st {};
+  if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    Changed("cannot create", place.path, EEXIST);
+  if (errno != ENOENT) Fail("cannot create", place.path, errno);
+  if (::renameat(folder, part.name.c_str(), folder, place.name.c_str()) != 0)
+    Fail("cannot create", place.path, errno);
+  part.placed = true;
+}
+
+// Opens the regular file at the place for writing, and nothing else: the
+// name is first opened as a path only and checked, then the file behind
+// that descriptor reopened, so that a pipe or a device swapped in
+// meanwhile is never opened. Without /proc the name is opened without
+// blocking and checked after.
+Fd OpenRegularForWriting(const Place& place) {
+  const std::string& path = place.path;
+  const Fd at(::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!at) Fail("cannot write", path, errno);
   struct stat now {};
+  if (::fstat(at.get(), &now) != 0) Fail("cannot write", path, errno);
+  if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
+  if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
+    Changed("cannot write", path, ESTALE);
+  const std::string self = "/proc/self/fd/" + std::to_string(at.get());
+  Fd file(::open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!file && errno == ENOENT)
+    file = Fd(::openat(place.folder.get(), place.name.c_str(),
+                       O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!file) Fail("cannot write", path, errno);
   if (::fstat(file.get(), &now) != 0) Fail("cannot write", path, errno);
-  if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
-    Fail("cannot write", path, ESTALE);
+  if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
+  if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
+    Changed("cannot write", path, ESTALE);
+  return file;
+}
+
+void WriteInPlace(const Place& place, std::string_view bytes) {
+  const std::string& path = place.path;
+  const Fd file = OpenRegularForWriting(place);
   // Room first: a disk that is full then fails before the old report is
   // touched.
   const off_t size = static_cast<off_t>(bytes.size());
@@ -169,83 +366,26 @@ void SyncFolder(int folder) {
   if (open) ::fsync(open.get());
 }
 
-// Follows links at the chosen name, as the rule for protected links lets
-// it, to the place of the file itself; `old` is what stands there (st_mode
-// 0 for nothing). Throws a RefusedLink for a link it will not follow.
-struct RefusedLink : PrintFailure {
-  using PrintFailure::PrintFailure;
-};
-
-Place Resolve(const std::string& chosen, std::string& path, struct stat& old) {
-  path = chosen;
-  Place place = OpenPlace(path);
-  for (int links = 0;; ++links) {
-    if (::fstatat(place.folder.get(), place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) Fail("cannot write", path, errno);
-      old.st_mode = 0;
-      return place;
-    }
-    if (!S_ISLNK(old.st_mode)) return place;
-    if (links == 40) Fail("cannot write", chosen, ELOOP);
-    // The link itself, so that what is checked is what is read.
-    const Fd link(
-        ::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat link_stat {
-    }, folder_stat{};
-    if (!link || ::fstat(link.get(), &link_stat) != 0 || !S_ISLNK(link_stat.st_mode) ||
-        ::fstat(place.folder.get(), &folder_stat) != 0)
-      Fail("cannot write", path, errno ? errno : ESTALE);
-    const uid_t owner = link_stat.st_uid;
-    if (owner != ::geteuid() && owner != 0 && !OnlyTrustedChange(folder_stat))
-      throw RefusedLink("will not follow " + path +
-                        ": a link that another user may have placed in a folder others can "
-                        "change");
-    char target[4096];
-    const ssize_t n = ::readlinkat(link.get(), "", target, sizeof target);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof target))
-      Fail("cannot read the link", path, n < 0 ? errno : ENAMETOOLONG);
-    std::string next(target, static_cast<size_t>(n));
-    if (next.front() != '/') {
-      const size_t slash = path.find_last_of('/');
-      next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
-    }
-    path = std::move(next);
-    place = OpenPlace(path);
-  }
-}
-
-}  // namespace
-
-bool IsRefusedLink(const std::string& chosen) {
-  std::string path;
-  struct stat old {};
-  try {
-    Resolve(chosen, path, old);
-  } catch (const RefusedLink&) {
-    return true;
-  } catch (const PrintFailure&) {
-  }
-  return false;
-}
-
-void WriteReportFile(const std::string& chosen, std::string_view bytes) {
-  std::string path;
-  struct stat old {};
-  const Place place = Resolve(chosen, path, old);
-
+void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started) {
+  const Place place = Resolve(chosen);
+  const std::string& path = place.path;
+  const struct stat& old = place.old;
   const bool exists = old.st_mode != 0;
   if (exists && !S_ISREG(old.st_mode))
     throw PrintFailure("cannot write " + path + ": not a regular file");
-  if (exists && ::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
+  if (exists) RefuseOthersFile(place);
+  if (exists && ::faccessat(place.folder.get(), place.name.c_str(), W_OK,
+                            AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
     Fail("cannot replace", path, errno);
 
   const int folder = place.folder.get();
+  ClearStaleParts(folder, started);
   Fd file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   NamedPart named;
   if (!file && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
     file = CreateNamedPart(folder, named);
   if (!file) {
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, old, path, bytes);
+    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, bytes);
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
   }
   if (exists) {
@@ -256,24 +396,28 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
       if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
         file = Fd();
         named.Remove();
-        return WriteInPlace(place, old, path, bytes);
+        return WriteInPlace(place, bytes);
       }
     }
-    if (::fchmod(file.get(), old.st_mode & 07777) != 0) Fail("cannot replace", path, errno);
+    // A filesystem without modes (FAT through FUSE) keeps the one it has.
+    if ((mine.st_mode & 07777) != (old.st_mode & 07777) &&
+        ::fchmod(file.get(), old.st_mode & 07777) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
+      Fail("cannot replace", path, errno);
   }
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0)
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
 
   if (!named.name.empty()) {
-    // A new file must not replace a name that appeared in the meantime.
-    if (!exists && ::linkat(folder, named.name.c_str(), folder, place.name.c_str(), 0) != 0)
-      Fail("cannot create", path, errno);
+    if (!exists) PlaceNewPart(named, place);
     if (exists && ::renameat(folder, named.name.c_str(), folder, place.name.c_str()) != 0)
       Fail("cannot replace", path, errno);
     if (exists) named.placed = true;
   } else if (!exists) {
     // Linked at the name itself: a name that appeared in the meantime stays.
-    if (!LinkDescriptor(file.get(), folder, place.name.c_str())) Fail("cannot create", path, errno);
+    if (!LinkDescriptor(file.get(), folder, place.name.c_str())) {
+      if (errno == EEXIST) Changed("cannot create", path, errno);
+      Fail("cannot create", path, errno);
+    }
   } else {
     const std::string part = LinkUnusedName(file.get(), folder, path);
     if (::renameat(folder, part.c_str(), folder, place.name.c_str()) != 0) {
@@ -282,14 +426,64 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
       Fail("cannot replace", path, error);
     }
   }
-  // Whoever may change the folder could have swapped the entry meanwhile.
+  // Whoever may change the folder could have swapped the entry meanwhile
+  // (or a second writer put its own report there).
   struct stat mine {
   }, now{};
-  if (::fstat(file.get(), &mine) != 0 ||
-      ::fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (::fstat(file.get(), &mine) != 0) Fail("cannot write", path, errno);
+  if (::fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       now.st_dev != mine.st_dev || now.st_ino != mine.st_ino)
-    Fail("cannot write", path, ESTALE);
+    Changed("cannot write", path, ESTALE);
   SyncFolder(folder);
+}
+
+}  // namespace
+
+void IgnoreFileSizeSignal() {
+  struct sigaction now {};
+  if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+  }
+}
+
+NameCheck CheckReportName(const std::string& chosen) {
+  using enum NameCheck::Verdict;
+  try {
+    const Place place = Resolve(chosen);
+    if (place.old.st_mode == 0) {
+      if (::faccessat(place.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        Fail("cannot create", place.path, errno);
+      return {kNew, {}};
+    }
+    if (S_ISDIR(place.old.st_mode)) return {kFolder, {}};
+    if (!S_ISREG(place.old.st_mode))
+      throw Refused("cannot write " + place.path + ": not a regular file");
+    RefuseOthersFile(place);
+    if (::faccessat(place.folder.get(), place.name.c_str(), W_OK,
+                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+      Fail("cannot replace", place.path, errno);
+    return {kExisting, {}};
+  } catch (const RefusedLink& refused) {
+    return {kRefusedLink, refused.what()};
+  } catch (const Refused& refused) {
+    return {kRefused, refused.what()};
+  } catch (const PrintFailure& failure) {
+    return {kNotWritable, failure.what()};
+  }
+}
+
+void WriteReportFile(const std::string& chosen, std::string_view bytes) {
+  IgnoreFileSizeSignal();
+  const time_t started = std::time(nullptr);
+  try {
+    WriteOnce(chosen, bytes, started);
+  } catch (const NameChanged&) {
+    // Another writer got to the name first: once more, on what is there now.
+    WriteOnce(chosen, bytes, started);
+  }
 }
 
 }  // namespace karvolt

@@ -11,28 +11,60 @@ namespace karvolt {
 // Makes the file at `path` (absolute, or relative to the working folder)
 // hold exactly `bytes`, or throws PrintFailure with a one-line reason that
 // names the path and the system's error, e.g. "cannot replace
-// /srv/report.pdf: Permission denied". The file is written through the
-// descriptor it was created with; no name is ever reopened.
+// /srv/report.pdf: Permission denied". The path is walked one name at a
+// time, never through a link unchecked; the file is written through the
+// descriptor it was created with, and nothing but a regular file is ever
+// opened.
 //
 // - No file at the name: a new one, with the usual permissions (0666 less
 //   the umask, or what the folder's default ACL gives). It is written and
 //   synced unnamed (O_TMPFILE) and linked in whole, so a program killed on
-//   the way leaves nothing behind.
+//   the way leaves nothing behind. Where the filesystem has no unnamed
+//   files (NFS, FAT, exFAT), it is made under a hidden part name
+//   (".karvolt-" and six letters or digits) with an exclusive create, and
+//   renamed into place; parts of this user's that a killed print left are
+//   removed when a later print writes in that folder.
 // - A regular file: replaced whole by one written the same way, which keeps
 //   the old file's mode, and its owner and group where the user may give
-//   them (root always may). A file that the user may not write is refused.
+//   them (root always may). A file that the user may not write is refused,
+//   and so is one that another user (not root) owns in a folder that others
+//   can change: it would stay theirs, report and all.
 // - The folder lets the user write the file but not add one beside it, or
 //   the old owner cannot be kept: the file is written in place, after its
 //   room was reserved on the disk, and cut to the new length.
-// - A symbolic link: followed only where the kernel's rule for protected
-//   links would let a careful user follow it: the link belongs to the user
-//   (or root), or nobody but the user (or root) can change the folder it is
-//   in. Any other link fails before anything is written.
-// - Anything else (a folder, a device, a pipe): fails, nothing written.
+// - A symbolic link, at the name or at any folder on the way: followed only
+//   where the kernel's rule for protected links would let a careful user
+//   follow it: the link belongs to the user (or root), or nobody but the
+//   user (or root) can change the folder it is in. Any other link fails
+//   before anything is written.
+// - Anything else (a folder, a device, a pipe, a socket): fails, nothing
+//   opened.
+// - Another writer that puts a file at the name in the meantime: the write
+//   is tried once more on what is there then.
+//
+// A limit on the size of files (RLIMIT_FSIZE) makes the write fail ("File
+// too large") rather than end the program.
 void WriteReportFile(const std::string& path, std::string_view bytes);
 
-// Whether WriteReportFile would refuse `path` for a link at it (or at the
-// end of its links) that it will not follow.
-bool IsRefusedLink(const std::string& path);
+// What WriteReportFile would find at `path`, looked at the same way,
+// without opening or creating anything there.
+struct NameCheck {
+  enum class Verdict {
+    kNew,          // nothing there, and the folder takes a new file
+    kExisting,     // a regular file the user may replace
+    kFolder,       // a folder
+    kRefusedLink,  // a link on the way that it will not follow
+    kRefused,      // another user's file in a shared folder, a pipe, a device
+    kNotWritable,  // anything else that fails (no such folder, no permission)
+  };
+  Verdict verdict;
+  std::string reason;  // for the last three: the line WriteReportFile would fail with
+};
+NameCheck CheckReportName(const std::string& path);
+
+// Keeps a limit on the size of files from ending the program with SIGXFSZ:
+// the write that reaches it fails with EFBIG instead. Leaves a handler that
+// the program set alone.
+void IgnoreFileSizeSignal();
 
 }  // namespace karvolt

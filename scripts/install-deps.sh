@@ -39,6 +39,9 @@ package_packages=(dpkg-dev file)
 # the desktop's language; Qt's gtk3 platform theme (GTK's
 # Adwaita, Adwaita dark and HighContrast) and qt6ct (Fusion with a dark
 # palette) for the colour scheme tests, which start the window under each.
+# mkfs.vfat (dosfstools), mkfs.exfat (exfatprogs) and their FUSE drivers
+# (fusefat, exfat-fuse) make and mount the USB-stick images that the
+# report file is written to where the kernel has neither filesystem.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
@@ -48,6 +51,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   dpkg-dev file lintian groff-base librsvg2-bin appstream desktop-file-utils
   qt6-translations-l10n locales
+  dosfstools exfatprogs fusefat exfat-fuse
 )
 
 list_only=false

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a test: every open with O_TMPFILE fails as it does on a
-// filesystem without unnamed files (NFS, some FUSE filesystems).
+// filesystem without unnamed files (NFS, some FUSE filesystems). With
+// KARVOLT_NO_HARD_LINKS set, hard links and renames that refuse to replace
+// fail too, as on FAT and exFAT through FUSE (EPERM and EINVAL).
 #include <dlfcn.h>
 #include <fcntl.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 
 namespace {
 
@@ -40,4 +43,26 @@ extern "C" int openat64(int dirfd, const char* path, int flags, ...) {
   const mode_t mode = ModeOf(flags, args);
   va_end(args);
   return Forward("openat64", dirfd, path, flags, mode);
+}
+
+extern "C" int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                      int flags) {
+  if (std::getenv("KARVOLT_NO_HARD_LINKS")) {
+    errno = EPERM;
+    return -1;
+  }
+  using LinkAt = int (*)(int, const char*, int, const char*, int);
+  const auto real = reinterpret_cast<LinkAt>(dlsym(RTLD_NEXT, "linkat"));
+  return real(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                         unsigned int flags) {
+  using RenameAt2 = int (*)(int, const char*, int, const char*, unsigned int);
+  if (flags != 0 && std::getenv("KARVOLT_NO_HARD_LINKS")) {
+    errno = EINVAL;
+    return -1;
+  }
+  const auto real = reinterpret_cast<RenameAt2>(dlsym(RTLD_NEXT, "renameat2"));
+  return real(olddirfd, oldpath, newdirfd, newpath, flags);
 }

@@ -9,12 +9,18 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +51,12 @@ bool HaveOther() { return ::geteuid() == 0 && ::getpwnam("nobody") != nullptr; }
 User Other() {
   const struct passwd* pw = ::getpwnam("nobody");
   return {pw->pw_uid, pw->pw_gid};
+}
+// A victim that is neither root nor "nobody": a uid that no account has.
+User Victim() {
+  uid_t uid = 60000;
+  while (::getpwuid(uid) != nullptr) ++uid;
+  return {uid, static_cast<gid_t>(uid)};
 }
 
 // Runs `fn` in a child as `user` (groups cleared) under `mask`; returns what
@@ -99,7 +111,7 @@ std::set<std::string> Entries(const std::string& folder) {
   return names;
 }
 
-enum class Who { Self, PlainUser, Other };
+enum class Who { Self, PlainUser, Other, Victim };
 
 // One row: the folder the report goes to, what stands at the chosen name,
 // who prints, and what must come of it.
@@ -108,9 +120,12 @@ struct Case {
   Who printer;         // who prints: the test's user, or a user without root's powers
   mode_t folder_mode;  // of the shared folder, owned by whoever `folder_owner` says
   Who folder_owner;
-  std::string at_name;  // "", "file", "link", "link to missing", "loop", "folder", "fifo"
-  Who entry_owner;      // of that file or link
-  mode_t file_mode;     // of a file at the name (or the link's target)
+  // "", "file", "long file" (longer than the report), "link", "own link to a
+  // file", "link to missing", "loop", "folder", "fifo", "folder link" (a
+  // folder on the way, to the victim's), "own folder link"
+  std::string at_name;
+  Who entry_owner;   // of that file or link
+  mode_t file_mode;  // of a file at the name (or the link's target)
   mode_t umask;
   bool succeeds;
   mode_t mode_after;  // of the report afterwards
@@ -137,6 +152,7 @@ class ReportFileTest : public ::testing::TestWithParam<Case> {
   User Resolve(Who who) const {
     if (who == Who::Self) return Self();
     if (who == Who::Other) return Other();
+    if (who == Who::Victim) return Victim();
     return ::geteuid() == 0 ? Other() : Self();  // a user without root's powers
   }
   std::string root_;
@@ -146,6 +162,7 @@ TEST_P(ReportFileTest, Writes) {
   const Case& c = GetParam();
   const bool needs_other =
       c.printer == Who::Other || c.folder_owner == Who::Other || c.entry_owner == Who::Other ||
+      c.printer == Who::Victim || c.folder_owner == Who::Victim ||
       (::geteuid() == 0 && (c.printer == Who::PlainUser || c.folder_owner == Who::PlainUser ||
                             c.entry_owner == Who::PlainUser));
   if (needs_other && !HaveOther()) GTEST_SKIP() << "needs a second user: run as root";
@@ -164,11 +181,26 @@ TEST_P(ReportFileTest, Writes) {
   const User folder_owner = Resolve(c.folder_owner);
   const User entry_owner = Resolve(c.entry_owner);
   const std::string name = std::string(c.name_length - 4, 'r') + ".pdf";
-  const std::string path = shared + "/" + name;
-  const std::string target = shared + "/target.pdf";
+  std::string path = shared + "/" + name;
+  std::string target = shared + "/target.pdf";
+  const std::string old_report =
+      c.at_name == "long file" ? std::string(300, 'o') + "\n" : std::string("the old report\n");
   struct stat before {};
-  if (c.at_name == "file") {
-    Write(path, "the old report\n", c.file_mode);
+  if (c.at_name == "folder link" || c.at_name == "own folder link") {
+    // A folder on the way is a link: to the victim's own folder, or (one's
+    // own) to a folder of the printer's.
+    const std::string own = root_ + "/own";
+    ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(own.c_str(), printer.uid, printer.gid), 0);
+    const std::string link = shared + "/out";
+    ASSERT_EQ(
+        ::symlink(c.at_name == "folder link" ? notes_folder.c_str() : own.c_str(), link.c_str()),
+        0);
+    ASSERT_EQ(::lchown(link.c_str(), entry_owner.uid, entry_owner.gid), 0);
+    path = link + "/" + (c.at_name == "folder link" ? std::string("notes.txt") : name);
+    target = own + "/" + name;
+  } else if (c.at_name == "file" || c.at_name == "long file") {
+    Write(path, old_report, c.file_mode);
     ASSERT_EQ(::chown(path.c_str(), entry_owner.uid, entry_owner.gid), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
     ::stat(path.c_str(), &before);
@@ -187,6 +219,7 @@ TEST_P(ReportFileTest, Writes) {
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
   } else if (c.at_name == "fifo") {
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    ASSERT_EQ(::lchown(path.c_str(), entry_owner.uid, entry_owner.gid), 0);
   } else {
     ASSERT_EQ(c.at_name, "");
   }
@@ -207,7 +240,10 @@ TEST_P(ReportFileTest, Writes) {
   if (!c.succeeds) {
     EXPECT_EQ(result.rfind("failed: ", 0), 0u) << result;
     if (c.at_name == "file") {
-      EXPECT_EQ(Read(path), "the old report\n");
+      EXPECT_EQ(Read(path), old_report);
+      struct stat after {};
+      EXPECT_TRUE(::stat(path.c_str(), &after) == 0 && after.st_uid == before.st_uid &&
+                  after.st_ino == before.st_ino);
     }
     if (c.at_name == "link") {
       struct stat link {};
@@ -216,17 +252,20 @@ TEST_P(ReportFileTest, Writes) {
     return;
   }
   ASSERT_EQ(result, "");
-  const std::string written =
-      c.at_name.rfind("link", 0) == 0 || c.at_name == "own link to a file" ? target : path;
+  const std::string written = c.at_name.rfind("link", 0) == 0 ||
+                                      c.at_name == "own link to a file" ||
+                                      c.at_name == "own folder link"
+                                  ? target
+                                  : path;
   EXPECT_EQ(Read(written), kReport);
   struct stat after {};
   ASSERT_EQ(::stat(written.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, c.mode_after);
   EXPECT_EQ(after.st_uid, Resolve(c.owner_after).uid);
-  if (c.at_name == "file") {
+  if (c.at_name == "file" || c.at_name == "long file") {
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
   }
-  if (written != path) {
+  if (written != path && c.at_name != "own folder link") {
     struct stat link {};
     EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) << "the link is gone";
   }
@@ -256,7 +295,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PlantedLinkInStickyFolderRefused",   Who::Self     , 01777, Who::Self,     "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedLinkInSharedFolderRefused",   Who::Self,      0777, Who::Self,      "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedLinkInOthersFolderRefused",   Who::Self,      0755, Who::Other,     "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
-        Case{"LinkInOwnClosedFolderFollowed",      Who::Self,      0755, Who::Self,      "own link to a file", Who::Other,     0600,  022, true,  0600, Who::Self,      false}),
+        Case{"LinkInOwnClosedFolderFollowed",      Who::Self,      0755, Who::Self,      "own link to a file", Who::Other,     0600,  022, true,  0600, Who::Self,      false},
+        // A group member could plant it as well as anyone else.
+        Case{"PlantedLinkInGroupFolderRefused",    Who::Self,      0770, Who::Self,      "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        // The folder part of the path: the same rule for every link on the way.
+        Case{"PlantedFolderLinkInSharedRefused",   Who::Self,      0777, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        Case{"PlantedFolderLinkInStickyRefused",   Who::Self,     01777, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        Case{"PlantedFolderLinkInGroupRefused",    Who::Self,      0770, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        Case{"OwnFolderLinkFollowed",              Who::Self,      0777, Who::Self,      "own folder link",    Who::Self,      0,     022, true,  0644, Who::Self,      false},
+        // Another user's file where others can change the folder stays theirs: refused.
+        Case{"OthersFileInStickyFolderRefused",    Who::Victim,   01777, Who::Self,      "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
+        Case{"OthersFileInSharedFolderRefused",    Who::Victim,    0777, Who::Victim,    "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
+        Case{"OthersFileInOthersFolderRefused",    Who::Victim,    0755, Who::Other,     "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
+        Case{"RootRefusesOthersFileInSticky",      Who::Self,     01777, Who::Self,      "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
+        Case{"OthersFileInOwnClosedFolderInPlace", Who::Victim,    0755, Who::Victim,    "file",               Who::Other,     0666,  022, true,  0666, Who::Other,     true},
+        Case{"OthersPipeInStickyFolderRefused",    Who::Self,     01777, Who::Self,      "fifo",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        // Written in place over a longer file: nothing of the old tail survives.
+        Case{"ShorterReportInPlace",               Who::PlainUser, 0555, Who::PlainUser, "long file",          Who::PlainUser, 0640,  022, true,  0640, Who::PlainUser, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -322,5 +377,198 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
 }
+
+// A folder of the test's own, removed with all in it.
+class Folder {
+ public:
+  Folder() {
+    char templ[] = "/tmp/karvolt-report-file-XXXXXX";
+    if (::mkdtemp(templ)) path_ = templ;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A limit on the size of files smaller than the report: the write fails
+// as on a full disk, the program lives on, and the next write (the limit
+// gone) puts the report in place.
+TEST(ReportFileLimits, FileSizeLimitFailsTheWrite) {
+  Folder folder;
+  const std::string path = folder.path() + "/report.pdf";
+  const std::string big(20000, 'x');
+  const std::string result = As(Self(), 022, [&] {
+    const struct rlimit limit { 8192, 8192 };
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+    WriteReportFile(path, big);
+    return std::string();
+  });
+  EXPECT_EQ(result, "failed: cannot create " + path + ": File too large");
+  EXPECT_EQ(Entries(folder.path()), std::set<std::string>{});
+  WriteReportFile(path, big);
+  EXPECT_EQ(Read(path), big);
+}
+
+// Parts that a killed print left (over a minute old, of this user's, of the
+// writer's own pattern) are removed by the next print in that folder; a
+// fresh one, a longer name and a file of another pattern stay.
+TEST(ReportFileLimits, StalePartsOfAKilledPrintAreCleared) {
+  Folder folder;
+  const std::string& at = folder.path();
+  const auto part = [&](const std::string& name, int age) {
+    Write(at + "/" + name, "part", 0600);
+    const struct utimbuf times { std::time(nullptr) - age, std::time(nullptr) - age };
+    ::utime((at + "/" + name).c_str(), &times);
+  };
+  part(".karvolt-a1b2c3", 3600);
+  part(".karvolt-zzzzzz", 120);
+  part(".karvolt-d4e5f6", 0);
+  part(".karvolt-abcdefg", 3600);
+  part(".karvolt-ABCDEF", 3600);
+  part("karvolt-abcdef", 3600);
+  WriteReportFile(at + "/report.pdf", kReport);
+  EXPECT_EQ(Entries(at),
+            (std::set<std::string>{".karvolt-d4e5f6", ".karvolt-abcdefg", ".karvolt-ABCDEF",
+                                   "karvolt-abcdef", "report.pdf"}));
+}
+
+// Two writers at one name at once, new and existing: each ends with a
+// whole report in place (its own, or the other's after its own), never a
+// "File exists" or "Stale file handle".
+class ReportFileWriters : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ReportFileWriters, BothSucceed) {
+  const bool existing = GetParam();
+  Folder folder;
+  const std::string path = folder.path() + "/report.pdf";
+  const std::string first = kReport + "first\n", second = kReport + "second\n";
+  int failures = 0;
+  std::string reasons;
+  for (int round = 0; round < 150; ++round) {
+    if (existing) Write(path, "the old report\n", 0644);
+    else ::unlink(path.c_str());
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+      char c;
+      if (::read(go[0], &c, 1) != 1) ::_exit(3);
+      try {
+        WriteReportFile(path, second);
+      } catch (const karvolt::PrintFailure&) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    try {
+      WriteReportFile(path, first);
+    } catch (const karvolt::PrintFailure& e) {
+      ++failures;
+      reasons = e.what();
+    }
+    int status = 0;
+    ::waitpid(other, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+    const std::string now = Read(path);
+    EXPECT_TRUE(now == first || now == second) << "round " << round;
+    EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"report.pdf"}) << "round " << round;
+  }
+  EXPECT_EQ(failures, 0) << reasons;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReportFileWriters, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "ExistingName" : "NewName";
+                         });
+
+// A FAT or exFAT image, mounted by the kernel where it has the filesystem
+// and by the FUSE driver otherwise: neither has unnamed files or hard
+// links. A new report, a report replacing it, a name of 255 bytes, and no
+// part left behind.
+class ReportFileOnStick : public ::testing::TestWithParam<std::string> {};
+
+bool Have(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool KernelHas(const std::string& type) {
+  std::ifstream in("/proc/filesystems");
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > type.size() &&
+        line.compare(line.size() - type.size(), type.size(), type) == 0 &&
+        std::isspace(static_cast<unsigned char>(line[line.size() - type.size() - 1])))
+      return true;
+  return false;
+}
+
+TEST_P(ReportFileOnStick, NewThenReplaced) {
+  const std::string type = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a " << type << " image needs root";
+  const std::string mkfs = type == "vfat" ? "mkfs.vfat" : "mkfs.exfat";
+  const std::string fuse = type == "vfat" ? "fusefat" : "mount.exfat-fuse";
+  if (!Have(mkfs)) GTEST_SKIP() << "no " << mkfs;
+  const bool kernel = KernelHas(type);
+  if (!kernel && (!Have(fuse) || ::access("/dev/fuse", R_OK | W_OK) != 0))
+    GTEST_SKIP() << "the kernel has no " << type << ", and there is no " << fuse;
+  Folder folder;
+  const std::string image = folder.path() + "/stick.img", stick = folder.path() + "/stick";
+  ASSERT_EQ(
+      std::system(
+          ("truncate -s 16M " + image + " && " + mkfs + " " + image + " >/dev/null 2>&1").c_str()),
+      0);
+  ASSERT_EQ(::mkdir(stick.c_str(), 0755), 0);
+  std::string loop;
+  std::string mount;
+  if (kernel) {
+    mount = "mount -t " + type + " -o loop " + image + " " + stick;
+  } else if (type == "vfat") {
+    mount = fuse + " -o rw+ " + image + " " + stick + " >/dev/null 2>&1";
+  } else {
+    // The exFAT driver wants a block device.
+    FILE* out = ::popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r");
+    char line[128] = {};
+    if (out && std::fgets(line, sizeof line, out)) loop = line;
+    if (out) ::pclose(out);
+    if (!loop.empty() && loop.back() == '\n') loop.pop_back();
+    if (loop.empty()) GTEST_SKIP() << "no loop device for the exFAT image";
+    mount = fuse + " " + loop + " " + stick + " >/dev/null 2>&1";
+  }
+  // Root in a container may still not mount: a skip that says so.
+  if (std::system(mount.c_str()) != 0) {
+    if (!loop.empty()) std::system(("losetup -d " + loop).c_str());
+    GTEST_SKIP() << "cannot mount the " << type << " image: " << mount;
+  }
+  const std::string path = stick + "/report.pdf";
+  std::string failure;
+  try {
+    WriteReportFile(path, kReport);
+    EXPECT_EQ(Read(path), kReport);
+    WriteReportFile(path, kReport + "again\n");
+    EXPECT_EQ(Read(path), kReport + "again\n");
+    const std::string long_name = stick + "/" + std::string(251, 'r') + ".pdf";
+    WriteReportFile(long_name, kReport);
+    EXPECT_EQ(Read(long_name), kReport);
+    EXPECT_EQ(Entries(stick),
+              (std::set<std::string>{"report.pdf", std::string(251, 'r') + ".pdf"}));
+  } catch (const karvolt::PrintFailure& e) {
+    failure = e.what();
+  }
+  ::umount2(stick.c_str(), MNT_DETACH);
+  if (!loop.empty()) std::system(("losetup -d " + loop).c_str());
+  EXPECT_EQ(failure, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Filesystems, ReportFileOnStick, ::testing::Values("vfat", "exfat"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 }  // namespace

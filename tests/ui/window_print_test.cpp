@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's two paper commands as a user meets them: Ctrl+P and Print
 // Setup, in sequences (a failure, then the next thing the user does).
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -177,6 +180,25 @@ class WindowPrintTest : public QObject {
     w_->findChild<QAction*>("PrintSetup")->trigger();
     QVERIFY(seen);
   }
+  // Print Setup with `file` chosen and OK; the boxes the dialog shows then
+  // (answered Yes where they ask) land in `boxes`.
+  void chooseInSetup(const QString& file, QStringList& boxes) {
+    ModalCloser closer([&](QWidget* m) {
+      auto* dialog = qobject_cast<QPrintDialog*>(m);
+      QVERIFY(dialog);
+      dialog->findChild<QLineEdit*>("filename")->setText(file);
+      // A timer does not fire inside its own handler: the boxes that OK
+      // opens need a closer of their own.
+      ModalCloser answer([&](QWidget* b) {
+        auto* box = qobject_cast<QMessageBox*>(b);
+        QVERIFY(box);
+        boxes << box->text();
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+      });
+      confirm(dialog);
+    });
+    w_->findChild<QAction*>("PrintSetup")->trigger();
+  }
   static void confirm(QPrintDialog* dialog) {
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   }
@@ -231,6 +253,9 @@ class WindowPrintTest : public QObject {
     QTest::newRow("full disk over an old report, then room")
         << QStringList{"file", "size limit", "room again"};
     QTest::newRow("small full filesystem") << QStringList{"small disk", "file"};
+    // prlimit --fsize as the user runs it: SIGXFSZ as the system leaves it.
+    QTest::newRow("size limit with its signal as it comes, then room")
+        << QStringList{"file", "size limit, signal as it comes", "room again"};
   }
   void printsAfterFailures() {
     QFETCH(QStringList, steps);
@@ -268,9 +293,9 @@ class WindowPrintTest : public QObject {
         if (!QFileInfo::exists(file)) QSKIP("no /dev/full here");
         printTo(file);
         reason = "cannot write /dev/full: not a regular file";
-      } else if (step == "size limit") {
+      } else if (step == "size limit" || step == "size limit, signal as it comes") {
         // A disk that fills up while Qt writes: writes past 4 KiB fail.
-        signal(SIGXFSZ, SIG_IGN);
+        signal(SIGXFSZ, step == "size limit" ? SIG_IGN : SIG_DFL);
         struct rlimit small = old_limit;
         small.rlim_cur = 4096;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
@@ -572,27 +597,8 @@ class WindowPrintTest : public QObject {
     printTo(path("report.pdf"));
     const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
 
-    // Print Setup with `file` chosen and OK; the boxes the dialog shows
-    // then (answered Yes where they ask) land in `boxes`.
-    auto choose = [this](const QString& file, QStringList& boxes) {
-      ModalCloser closer([&](QWidget* m) {
-        auto* dialog = qobject_cast<QPrintDialog*>(m);
-        QVERIFY(dialog);
-        dialog->findChild<QLineEdit*>("filename")->setText(file);
-        // A timer does not fire inside its own handler: the boxes that OK
-        // opens need a closer of their own.
-        ModalCloser answer([&](QWidget* b) {
-          auto* box = qobject_cast<QMessageBox*>(b);
-          QVERIFY(box);
-          boxes << box->text();
-          if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
-        });
-        confirm(dialog);
-      });
-      w_->findChild<QAction*>("PrintSetup")->trigger();
-    };
     QStringList boxes;
-    choose(link, boxes);
+    chooseInSetup(link, boxes);
     QCOMPARE(boxes, QStringList{"File " + link +
                                 " is not writable.\nPlease choose a different file name."});
     QVERIFY(!QFileInfo::exists(target));
@@ -605,9 +611,156 @@ class WindowPrintTest : public QObject {
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.close();
     boxes.clear();
-    choose(plain, boxes);
+    chooseInSetup(plain, boxes);
     QCOMPARE(boxes, QStringList{plain + " already exists.\nDo you want to overwrite it?"});
     QCOMPARE(w_->printerSettings().choice()->file, plain);
+  }
+
+  // A pipe at the chosen name, even one's own: OK refuses it at once in
+  // Qt's words, with one line in the log, where Qt's check would wait for
+  // someone to open its other end; a new name is then taken.
+  void setupRefusesAPipeAtOnce() {
+    const QString pipe = path("report.pdf");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    // Should the dialog open the pipe after all, a reader lets it go on
+    // after 3 s rather than hang the test.
+    QProcess reader;
+    reader.start("timeout", {"6", "sh", "-c", "sleep 3; cat \"$0\" > /dev/null", pipe});
+    printTo(path("before.pdf"));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+    QStringList boxes;
+    QElapsedTimer took;
+    took.start();
+    chooseInSetup(pipe, boxes);
+    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed()) + " ms"));
+    QCOMPARE(boxes, QStringList{"File " + pipe +
+                                " is not writable.\nPlease choose a different file name."});
+    QCOMPARE(TakePrintLog(), QStringList{"karvolt.print: Print Setup: cannot write " + pipe +
+                                         ": not a regular file"});
+    QVERIFY(w_->printerSettings().choice() == before);
+    boxes.clear();
+    chooseInSetup(path("new.pdf"), boxes);
+    QCOMPARE(boxes, QStringList{});
+    QCOMPARE(w_->printerSettings().choice()->file, path("new.pdf"));
+    QVERIFY(!QFileInfo::exists(path("new.pdf")));
+    reader.kill();
+    reader.waitForFinished();
+  }
+
+  // What another user leaves at a name in a shared folder and Qt's own check
+  // would open or take: a pipe (which blocked the dialog until someone
+  // opened its other end) and an empty file of theirs (which would stay
+  // theirs, report and all). OK refuses both at once in Qt's words, with
+  // one line in the log, and the choice stays; a file of one's own there
+  // is then asked about and taken.
+  void setupRefusesAPipeAndAnotherUsersFile() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_OTHER_USER_TEST"))
+      QSKIP("run by window_print_other_user_test");
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
+    const QString shared = path("shared");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0711) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString pipe = shared + "/report.pdf", theirs = shared + "/pre.pdf";
+    const QStringList as_nobody{"--reuid", QString::number(nobody->pw_uid), "--regid",
+                                QString::number(nobody->pw_gid), "--clear-groups"};
+    QCOMPARE(QProcess::execute("setpriv", as_nobody + QStringList{"mkfifo", "-m", "0666", pipe}),
+             0);
+    QCOMPARE(
+        QProcess::execute("setpriv", as_nobody + QStringList{"sh", "-c", "umask 0; : > " + theirs}),
+        0);
+    // Should the dialog open the pipe after all, a reader lets it go on
+    // after 3 s rather than hang the test.
+    QProcess reader;
+    reader.start("timeout", {"6", "sh", "-c", "sleep 3; cat \"$0\" > /dev/null", pipe});
+    printTo(path("report.pdf"));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+
+    struct Row {
+      QString file;
+      QString box;
+      QString log;
+    };
+    const QList<Row> rows{
+        {pipe, "File " + pipe + " is not writable.\nPlease choose a different file name.",
+         "karvolt.print: Print Setup: cannot write " + pipe + ": not a regular file"},
+        {theirs, "File " + theirs + " is not writable.\nPlease choose a different file name.",
+         "karvolt.print: Print Setup: will not write into " + theirs +
+             ": a file that another user owns in a folder others can change"},
+    };
+    for (const Row& row : rows) {
+      QStringList boxes;
+      QElapsedTimer took;
+      took.start();
+      chooseInSetup(row.file, boxes);
+      QVERIFY2(took.elapsed() < 2000,
+               qPrintable(row.file + ": " + QString::number(took.elapsed())));
+      QCOMPARE(boxes, QStringList{row.box});
+      QCOMPARE(TakePrintLog(), QStringList{row.log});
+      QVERIFY(w_->printerSettings().choice() == before);
+    }
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(theirs).constData(), &st) == 0 && st.st_size == 0 &&
+            st.st_uid == nobody->pw_uid);
+
+    const QString mine = shared + "/mine.pdf";
+    QFile old(mine);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QStringList boxes;
+    chooseInSetup(mine, boxes);
+    QCOMPARE(boxes, QStringList{mine + " already exists.\nDo you want to overwrite it?"});
+    QCOMPARE(w_->printerSettings().choice()->file, mine);
+    QVERIFY(TakePrintLog().isEmpty());
+    reader.kill();
+    reader.waitForFinished();
+  }
+
+  // Another user turns the chosen name into a link to the victim's folder
+  // and back, as fast as they can, while the victim confirms Print Setup
+  // again and again: the name is looked at once and never opened, so no
+  // file ever appears through the link (Qt's own check, which opened the
+  // name after the link check, created one).
+  void setupNeverOpensTheNameThroughARacingLink() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_OTHER_USER_TEST"))
+      QSKIP("run by window_print_other_user_test");
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
+    const QString shared = path("shared"), hidden = path("private");
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(hidden));
+    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0711) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(hidden).constData(), 0700) == 0);
+    const QString target = hidden + "/created.txt", name = shared + "/report.pdf";
+    const QByteArray to = QFile::encodeName(target), at = QFile::encodeName(name);
+    // Only calls that are safe in the child of a process with threads.
+    const pid_t attacker = ::fork();
+    if (attacker == 0) {
+      if (::setgroups(0, nullptr) != 0 ||
+          ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+          ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
+        ::_exit(3);
+      for (;;) {
+        (void)::symlink(to.constData(), at.constData());
+        (void)::unlink(at.constData());
+      }
+    }
+    QVERIFY(attacker > 0);
+    int refused = 0, taken = 0;
+    for (int round = 0; round < 60 && !QFileInfo::exists(target); ++round) {
+      QStringList boxes;
+      chooseInSetup(name, boxes);
+      if (boxes.isEmpty()) ++taken;
+      else ++refused;
+    }
+    ::kill(attacker, SIGKILL);
+    ::waitpid(attacker, nullptr, 0);
+    const QString rounds = QString("%1 rounds refused, %2 taken").arg(refused).arg(taken);
+    QVERIFY2(!QFileInfo::exists(target),
+             qPrintable("a file was created through the link after " + rounds));
+    qInfo("%s", qPrintable(rounds));
+    QCOMPARE(TakePrintLog().size(), refused);
   }
 
   // Every non-empty line runs left to right from the indent, a date that
