@@ -17,6 +17,8 @@
 set -u
 test_binary=$1
 shift
+# lpadmin is in the system's sbin, which a user's PATH may leave out.
+export PATH=$PATH:/usr/sbin:/sbin
 
 skip() {
   if [ -n "${KARVOLT_MAINTAINER_MODE:-}" ]; then echo "FAIL: $*"; exit 1; fi
