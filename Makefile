@@ -21,6 +21,8 @@ deps-run:
 
 deps-package:
 	@bash scripts/install-deps.sh package
+deps: deps-test
+
 
 deps-test:
 	@bash scripts/install-deps.sh test
@@ -31,11 +33,13 @@ run: deps-run
 	./build/program/ui/karvolt
 
 # Everything of the default preset: the program, every suite and benchmark.
-build: deps-test
+# It installs nothing: configuring names what is missing (make deps).
+build:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-test: build
+test: deps-test
+	$(MAKE) build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) test-asan
 	$(MAKE) test-fuzz
@@ -68,7 +72,8 @@ package: deps-package
 	cd build/package && cpack
 
 # Every figure of the README's Performance section, medians of ten or more runs.
-bench: build
+bench: deps-test
+	$(MAKE) build
 	./build/default/bench/karvolt_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	./build/default/bench/karvolt_ui_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	/usr/bin/python3 bench/startup.py build/default 15
