@@ -80,12 +80,10 @@ for lib in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libc6 libst
 done
 dpkg-deb -f "$deb" Recommends | grep -q qt6-translations-l10n ||
   fail "Qt's translations are not recommended: $(dpkg-deb -f "$deb" Recommends)"
+# Debian files calculators and other mathematics under math.
 section=$(dpkg-deb -f "$deb" Section)
-# The Debian section that goes with each main menu category the entry may name.
-declare -A section_of=([Utility]=utils [Education]=education [Game]=games [Office]=misc)
-category=$(sed -n 's/^Categories=\([^;]*\);.*/\1/p' "$desktop")
-[ -n "$category" ] && [ "${section_of[$category]:-}" = "$section" ] ||
-  fail "Debian section '$section' does not go with the menu category '$category'"
+[ "$section" = math ] || fail "Debian section '$section', not math"
+[ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "priority $(dpkg-deb -f "$deb" Priority)"
 
 # Icons: the scalable picture, and every hicolor size rendered from it as
 # scripts/make-icons.sh does (a PNG left behind after the SVG changed fails).
