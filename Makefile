@@ -71,6 +71,7 @@ package: deps-package
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack
 
+# The same commit gives the same bytes (packaging/reproducible.cmake).
 # Every figure of the README's Performance section, medians of ten or more runs.
 bench: deps-test
 	$(MAKE) build
