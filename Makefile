@@ -6,7 +6,8 @@
 #               fuzz) and runs every test
 #   make package  the Debian package of the program (preset "package")
 # These three install missing Debian packages first (scripts/install-deps.sh),
-# and so does make deps (everything make test needs); nothing else installs:
+# as do make deps (everything make test needs), make bench, test-asan and
+# the fuzz targets; these install nothing:
 #   make        builds everything of preset "default", installing nothing
 #   make dist   build/karvolt-VERSION.tar.gz of the committed tree
 #   make installcheck  the black-box window test against an installed
