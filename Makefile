@@ -90,13 +90,21 @@ dist:
 	@echo "build/karvolt-$(VERSION).tar.gz of $$(git rev-parse --short HEAD)"
 
 # What a distribution's autopkgtest does: the black-box window test against
-# the installed program (it needs what the test needs, make deps).
+# the installed program (it needs what the test needs, make deps), in a
+# home folder of its own that is removed afterwards, with none of the
+# session's desktop settings.
 KARVOLT ?= /usr/bin/karvolt
 installcheck:
-	bash tests/needs.sh fail xvfb:Xvfb dbus-daemon:dbus-run-session xdotool:xdotool \
-	  python3:/usr/bin/python3 python3-pyatspi:/usr/lib/python3/dist-packages/pyatspi \
-	  at-spi2-core:/usr/libexec/at-spi-bus-launcher -- \
-	  bash tests/ui/with_xvfb.sh dbus-run-session -- /usr/bin/python3 tests/ui/blackbox_test.py $(KARVOLT)
+	@home=$$(mktemp -d); \
+	env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u GTK_THEME -u QT_SCALE_FACTOR \
+	  -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u LANGUAGE \
+	  HOME=$$home XDG_RUNTIME_DIR=$$home CUPS_SERVER=/nonexistent \
+	  bash tests/needs.sh fail xvfb:Xvfb dbus-daemon:dbus-run-session xdotool:xdotool \
+	    python3:/usr/bin/python3 python3-pyatspi:/usr/lib/python3/dist-packages/pyatspi \
+	    at-spi2-core:/usr/libexec/at-spi-bus-launcher -- \
+	  bash tests/ui/with_xvfb.sh dbus-run-session -- \
+	    /usr/bin/python3 tests/ui/blackbox_test.py $(KARVOLT); \
+	status=$$?; rm -rf "$$home"; exit $$status
 
 # Every figure of the README's Performance section, medians of ten or more runs.
 bench: deps-test
