@@ -5,16 +5,24 @@
 #   make test   installs the rest, builds everything (presets default, asan,
 #               fuzz) and runs every test
 #   make package  the Debian package of the program (preset "package")
-# Both install missing Debian packages first (scripts/install-deps.sh).
+# These three install missing Debian packages first (scripts/install-deps.sh),
+# as do make deps (everything make test needs), make bench, test-asan and
+# the fuzz targets; these install nothing:
+#   make        builds everything of preset "default", installing nothing
+#   make dist   build/karvolt-VERSION.tar.gz of the committed tree
+#   make installcheck  the black-box window test against an installed
+#               program (KARVOLT=/usr/bin/karvolt)
 
 JOBS ?= $(shell nproc)
 # CMake's own make, run from here, would announce every folder it enters.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps-run deps-package deps-test run test test-asan test-fuzz fuzz-build fuzz \
-        build bench package clean
+.PHONY: all deps deps-run deps-package deps-test run test test-asan test-fuzz fuzz-build fuzz \
+        build bench package dist installcheck clean
 
 all: build
+
+deps: deps-test
 
 deps-run:
 	@bash scripts/install-deps.sh run
@@ -31,11 +39,13 @@ run: deps-run
 	./build/program/ui/karvolt
 
 # Everything of the default preset: the program, every suite and benchmark.
-build: deps-test
+# It installs nothing: configuring names what is missing (make deps).
+build:
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-test: build
+test: deps-test
+	$(MAKE) build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) test-asan
 	$(MAKE) test-fuzz
@@ -62,13 +72,43 @@ fuzz: fuzz-build
 
 # build/package/karvolt_VERSION_amd64.deb, VERSION being project()'s in
 # CMakeLists.txt: the program alone, built with Debian's hardening flags.
+# The same commit gives the same bytes (packaging/reproducible.cmake).
 package: deps-package
 	cmake --preset package
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack
 
+# The release tarball: the committed tree (git archive, file times those of
+# the commit), refused while anything is changed or untracked.
+VERSION = $(shell sed -n 's/^project.Karvolt VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+dist:
+	@test -z "$$(git status --porcelain)" || \
+	  { echo "make dist: the tree has changes; commit or stash them first:" >&2; \
+	    git status --short >&2; exit 1; }
+	@mkdir -p build
+	git archive --format=tar.gz --prefix=karvolt-$(VERSION)/ -o build/karvolt-$(VERSION).tar.gz HEAD
+	@echo "build/karvolt-$(VERSION).tar.gz of $$(git rev-parse --short HEAD)"
+
+# What a distribution's autopkgtest does: the black-box window test against
+# the installed program (it needs what the test needs, make deps), in a
+# home folder of its own that is removed afterwards, with none of the
+# session's desktop settings.
+KARVOLT ?= /usr/bin/karvolt
+installcheck:
+	@home=$$(mktemp -d); \
+	env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u GTK_THEME -u QT_SCALE_FACTOR \
+	  -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u LANGUAGE \
+	  HOME=$$home XDG_RUNTIME_DIR=$$home CUPS_SERVER=/nonexistent \
+	  bash tests/needs.sh fail xvfb:Xvfb dbus-daemon:dbus-run-session xdotool:xdotool \
+	    python3:/usr/bin/python3 python3-pyatspi:/usr/lib/python3/dist-packages/pyatspi \
+	    at-spi2-core:/usr/libexec/at-spi-bus-launcher -- \
+	  bash tests/ui/with_xvfb.sh dbus-run-session -- \
+	    /usr/bin/python3 tests/ui/blackbox_test.py $(KARVOLT); \
+	status=$$?; rm -rf "$$home"; exit $$status
+
 # Every figure of the README's Performance section, medians of ten or more runs.
-bench: build
+bench: deps-test
+	$(MAKE) build
 	./build/default/bench/karvolt_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	./build/default/bench/karvolt_ui_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	/usr/bin/python3 bench/startup.py build/default 15

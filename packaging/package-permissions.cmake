@@ -1,14 +1,33 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Run by CPack on the staged files before it packs them: an install creates
-# its folders through the umask of whoever builds (umask 077 gives
-# drwx------ usr/), so the package sets its own modes: rwxr-xr-x for folders
-# and programs, rw-r--r-- for every other file.
+# Run by CPack on the staged files before it packs them.
+#
+# Debian's own documents: the machine-readable copyright file and the
+# changelog in Debian's form go into the .deb alone, and the licence text,
+# which the copyright file points at in Debian's common-licenses, goes out.
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
+if(IS_ABSOLUTE "${CPACK_KARVOLT_DOCDIR}")
+  set(docdir "${root}${CPACK_KARVOLT_DOCDIR}")
+else()
+  set(docdir "${prefix}/${CPACK_KARVOLT_DOCDIR}")
+endif()
+file(COPY ${CPACK_KARVOLT_DEBIAN_DOCS} DESTINATION "${docdir}")
+file(REMOVE_RECURSE "${prefix}/${CPACK_KARVOLT_LICENSEDIR}")
+# Its folder, share/licenses, where nothing else is left in it.
+get_filename_component(licenses "${prefix}/${CPACK_KARVOLT_LICENSEDIR}" DIRECTORY)
+file(GLOB left "${licenses}/*")
+if(NOT left)
+  file(REMOVE_RECURSE "${licenses}")
+endif()
+
+# An install creates its folders through the umask of whoever builds (umask
+# 077 gives drwx------ usr/), so the package sets its own modes: rwxr-xr-x
+# for folders and programs, rw-r--r-- for every other file.
 file(CHMOD_RECURSE "${root}"
      DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                            WORLD_EXECUTE
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-file(GLOB programs "${root}${CPACK_PACKAGING_INSTALL_PREFIX}/bin/*")
+file(GLOB programs "${prefix}/bin/*")
 foreach(program IN LISTS programs)
   file(CHMOD "${program}"
        PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ

@@ -46,9 +46,12 @@ copyright=$root/$doc/copyright
 sizes=(16 22 24 32 48 64 128 256)
 dpkg-deb -x "$deb" "$root"
 
-# Exactly these files, with modes of their own whatever the umask above.
+# Exactly these files, with modes of their own whatever the umask above:
+# what cmake --install puts in every install (but the licence text, which
+# the copyright file stands for) and Debian's copyright file and changelog.
 expected=(usr/bin/karvolt usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
-  $doc/copyright $doc/changelog.gz $doc/reading-the-window.txt usr/share/man/man1/karvolt.1.gz
+  $doc/copyright $doc/changelog.gz $doc/reading-the-window.txt $doc/NEWS
+  usr/share/man/man1/karvolt.1.gz
   usr/share/icons/hicolor/scalable/apps/$id.svg)
 for s in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f | sed 's|^\./||' | sort) ||
@@ -77,12 +80,10 @@ for lib in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libc6 libst
 done
 dpkg-deb -f "$deb" Recommends | grep -q qt6-translations-l10n ||
   fail "Qt's translations are not recommended: $(dpkg-deb -f "$deb" Recommends)"
+# Debian files calculators and other mathematics under math.
 section=$(dpkg-deb -f "$deb" Section)
-# The Debian section that goes with each main menu category the entry may name.
-declare -A section_of=([Utility]=utils [Education]=education [Game]=games [Office]=misc)
-category=$(sed -n 's/^Categories=\([^;]*\);.*/\1/p' "$desktop")
-[ -n "$category" ] && [ "${section_of[$category]:-}" = "$section" ] ||
-  fail "Debian section '$section' does not go with the menu category '$category'"
+[ "$section" = math ] || fail "Debian section '$section', not math"
+[ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "priority $(dpkg-deb -f "$deb" Priority)"
 
 # Icons: the scalable picture, and every hicolor size rendered from it as
 # scripts/make-icons.sh does (a PNG left behind after the SVG changed fails).
@@ -120,7 +121,8 @@ grep -q '<launchable type="desktop-id">org.karvolt.karvolt.desktop</launchable>'
   fail "AppStream launchable"
 grep -q '<binary>karvolt</binary>' "$metainfo" || fail "AppStream provides"
 grep -q '<url type="bugtracker">' "$metainfo" && fail "AppStream names a bug tracker, and none exists"
-grep -q "reading-the-window.txt" "$metainfo" || fail "the AppStream description does not point at the guide"
+grep -q "/$doc/reading-the-window.txt" "$metainfo" ||
+  fail "the AppStream description does not point at the installed guide"
 
 # The changelog: Debian's form, its newest entry this version; each release
 # of it has the same changes, word for word, as the AppStream release of
@@ -155,7 +157,10 @@ done
 for name in DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM CUPS_SERVER; do
   grep -q "$name" "$work/karvolt.1" || fail "manual page says nothing of $name"
 done
-grep -q 'reading\\-the\\-window.txt' "$work/karvolt.1" || fail "manual page does not point at the guide"
+grep -q "/$doc/reading\\\\-the\\\\-window.txt" "$work/karvolt.1" ||
+  fail "manual page does not point at the installed guide"
+grep -q "/$doc/NEWS" "$work/karvolt.1" || fail "manual page does not point at NEWS"
+cmp -s "$source_dir/NEWS" "$root/$doc/NEWS" || fail "NEWS is not the source tree's"
 
 # The guide: the README's section "Reading the window", whole, as plain
 # text (without Markdown's emphasis marks).

@@ -12,12 +12,18 @@
 # server's process id in KARVOLT_CUPSD_PID, for a test that stalls it), then
 # checks the one page the queue PDF received. Nothing is written outside the
 # scratch folder (cups-pdf's own backend, which writes into the home folder,
-# is not used). Exit 77 (skipped) where CUPS cannot run.
+# is not used). Exit 77 (skipped) where CUPS cannot run, and a failure
+# instead under KARVOLT_MAINTAINER_MODE, where it was installed to run.
 set -u
 test_binary=$1
 shift
+# lpadmin is in the system's sbin, which a user's PATH may leave out.
+export PATH=$PATH:/usr/sbin:/sbin
 
-skip() { echo "SKIPPED: $*"; exit 77; }
+skip() {
+  if [ -n "${KARVOLT_MAINTAINER_MODE:-}" ]; then echo "FAIL: $*"; exit 1; fi
+  echo "SKIPPED: $*"; exit 77
+}
 [ -x /usr/sbin/cupsd ] || skip "cupsd is not installed"
 [ -e /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ] || skip "printer-driver-cups-pdf is not installed"
 ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
