@@ -46,6 +46,8 @@ void ShowMessageBox(QWidget* parent, const std::string& text) {
                   QMessageBox::Ok, parent);
   box.setObjectName("KarvoltMessage");
   box.setTextFormat(Qt::PlainText);
+  // The program's English texts, laid out as the window is (see Form1).
+  box.setLayoutDirection(Qt::LeftToRight);
   // A plain OK button: some platforms give the standard buttons an icon,
   // and Qt's translations name it in the desktop's language ("Aceptar").
   box.button(QMessageBox::Ok)->setIcon(QIcon());
