@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -31,7 +32,7 @@
 #include "ui/text_box.h"
 #include "ui/twips.h"
 
-#include "ui/icons/karvolt.xpm"
+#include "ui/icons/window_icon.h"
 
 namespace karvolt {
 
@@ -81,8 +82,10 @@ Form1::Form1(RaceState& race, QWidget* parent)
   // the menu bar to the right edge. Set here, it holds for every control and
   // for the menu bar; the menus are windows of their own and set it too.
   setLayoutDirection(Qt::LeftToRight);
-  // Compiled in as XPM: read by Qt itself, without loading image plugins.
-  setWindowIcon(QIcon(QPixmap(karvolt_xpm)));
+  // The launcher's 32 px icon, compiled in as its pixels: no image plugin
+  // and no PNG decoder are loaded for it.
+  setWindowIcon(QIcon(QPixmap::fromImage(
+      QImage(kWindowIconRgba, kWindowIconSize, kWindowIconSize, QImage::Format_RGBA8888))));
   setFont(WindowFont());
   TakeSchemeColours();
   BuildMenus();
