@@ -76,12 +76,9 @@ Form1::Form1(RaceState& race, QWidget* parent)
       message_([this](const std::string& text) { ShowMessageBox(this, text); }) {
   setObjectName("Form1");
   setWindowTitle("Baseball Probability");
-  // The window's texts are English whatever the language, and its layout is
-  // drawn left to right: Qt's translations for a right-to-left language turn
-  // the application right to left, which would mirror the controls and move
-  // the menu bar to the right edge. Set here, it holds for every control and
-  // for the menu bar; the menus are windows of their own and set it too.
-  setLayoutDirection(Qt::LeftToRight);
+  // Set here, the direction holds for every control and for the menu bar;
+  // the menus are windows of their own and set it too.
+  setLayoutDirection(WindowLayoutDirection());
   // The launcher's 32 px icon, compiled in as its pixels: no image plugin
   // and no PNG decoder are loaded for it.
   setWindowIcon(QIcon(QPixmap::fromImage(
@@ -105,7 +102,7 @@ Form1::~Form1() = default;
 
 void Form1::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
-  file->setLayoutDirection(Qt::LeftToRight);
+  file->setLayoutDirection(layoutDirection());
   file->setObjectName("File");
   QAction* setup = file->addAction("P&rint Setup", this, &Form1::PrintSetupCommand);
   setup->setObjectName("PrintSetup");
@@ -119,7 +116,7 @@ void Form1::BuildMenus() {
   exit->setObjectName("Exit");
 
   QMenu* help = menuBar()->addMenu("&Help");
-  help->setLayoutDirection(Qt::LeftToRight);
+  help->setLayoutDirection(layoutDirection());
   help->setObjectName("Help");
   QAction* test = help->addAction("&Test", this, &Form1::TestCommand);
   test->setObjectName("Test");

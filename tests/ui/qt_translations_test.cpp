@@ -77,12 +77,13 @@ QStringList WindowGeometries(const QWidget& w) {
   return found;
 }
 
-// Every control, menu and box of the window that is not drawn left to right.
-QStringList NotLeftToRight(const QWidget& w) {
+// Every control, menu and box of a window that is not laid out in `direction`.
+QStringList NotIn(Qt::LayoutDirection direction, const QWidget& w) {
   QStringList found;
-  if (!w.isLeftToRight()) found << w.objectName();
+  if (w.layoutDirection() != direction) found << w.objectName();
   for (auto* c : w.findChildren<QWidget*>())
-    if (!c->isLeftToRight()) found << c->metaObject()->className() + ("/" + c->objectName());
+    if (c->layoutDirection() != direction)
+      found << c->metaObject()->className() + ("/" + c->objectName());
   return found;
 }
 
@@ -92,6 +93,9 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
   Q_OBJECT
 
   QString language_ = qEnvironmentVariable("KARVOLT_QT_LANGUAGE");
+  // Started with Qt's own -reverse, which mirrors the window.
+  bool reversed_ = qEnvironmentVariableIsSet("KARVOLT_QT_REVERSE");
+  Qt::LayoutDirection window_direction_ = reversed_ ? Qt::RightToLeft : Qt::LeftToRight;
   QTranslator qt_texts_;
   QTemporaryDir dir_;
   QStringList untranslated_;
@@ -152,35 +156,39 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
       QCOMPARE(seen.cancel, want.cancel);
       QCOMPARE(seen.printer, want.printer);
       QCOMPARE(seen.properties, want.properties);
-      // Qt's own dialog follows the language's direction.
-      QCOMPARE(seen.right_to_left, RightToLeft(language_));
+      // Qt's own dialog follows the language's direction (-reverse turns it).
+      QCOMPARE(seen.right_to_left, RightToLeft(language_) != reversed_);
     }
   }
 
   // The window, its menu bar, its menus and its boxes stay left to right in
   // every language, also after Print Setup (which follows the language) has
   // come and gone: File at the left edge, Help after it, each control where
-  // it is in English.
+  // it is in English. Only -reverse mirrors them.
   void windowLeftToRight() {
-    QCOMPARE(QGuiApplication::layoutDirection() == Qt::RightToLeft, RightToLeft(language_));
+    QCOMPARE(QGuiApplication::isRightToLeft(), RightToLeft(language_) != reversed_);
     for (int round = 0; round < 2; ++round) {
-      QCOMPARE(NotLeftToRight(*w_), QStringList());
+      QCOMPARE(NotIn(window_direction_, *w_), QStringList());
       QMenuBar* bar = w_->menuBar();
       const QRect file = bar->actionGeometry(w_->findChild<QMenu*>("File")->menuAction());
       const QRect help = bar->actionGeometry(w_->findChild<QMenu*>("Help")->menuAction());
-      QVERIFY2(file.left() < bar->width() / 4 && file.right() < help.left(),
-               qPrintable(QString("File at %1, Help at %2 of %3")
-                              .arg(file.left())
-                              .arg(help.left())
-                              .arg(bar->width())));
+      const QString where = QString("File at %1-%2, Help at %3-%4 of %5")
+                                .arg(file.left())
+                                .arg(file.right())
+                                .arg(help.left())
+                                .arg(help.right())
+                                .arg(bar->width());
+      if (reversed_)
+        QVERIFY2(file.right() > bar->width() * 3 / 4 && help.right() < file.left(),
+                 qPrintable(where));
+      else
+        QVERIFY2(file.left() < bar->width() / 4 && file.right() < help.left(), qPrintable(where));
       QCOMPARE(WindowGeometries(*w_), untranslated_geometries_);
       // The File menu as it opens.
       auto* menu = w_->findChild<QMenu*>("File");
       menu->popup(w_->mapToGlobal(QPoint(0, 0)));
       QVERIFY(QTest::qWaitForWindowExposed(menu));
-      QVERIFY(menu->isLeftToRight());
-      const QRect first = menu->actionGeometry(menu->actions().first());
-      QVERIFY2(first.left() < menu->width() / 4, qPrintable(QString::number(first.left())));
+      QCOMPARE(menu->layoutDirection(), window_direction_);
       menu->close();
       printSetup(QDialogButtonBox::Cancel);
     }
@@ -197,11 +205,11 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
   // The About box: the program's text, title and OK button.
   void aboutBoxAsItIs() {
     QString title, text, ok;
-    QStringList not_left_to_right{"not seen"};
+    QStringList not_in_direction{"not seen"};
     ModalCloser closer([&](QWidget* m) {
       auto* box = qobject_cast<QMessageBox*>(m);
       if (!box) return;
-      not_left_to_right = NotLeftToRight(*box);
+      not_in_direction = NotIn(window_direction_, *box);
       title = box->windowTitle();
       text = box->text();
       ok = box->button(QMessageBox::Ok)->text();
@@ -210,7 +218,7 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
     QCOMPARE(title, QString("Karvolt"));
     QCOMPARE(text, QString::fromStdString(karvolt::AboutText(w_->programInfo())));
     QCOMPARE(ok, QString("OK"));
-    QCOMPARE(not_left_to_right, QStringList());
+    QCOMPARE(not_in_direction, QStringList());
   }
 };
 
