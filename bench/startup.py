@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Start-up of Karvolt's window against a bare Qt window with one label.
+"""Start-up of Karvolt's window against a stand-in window (the same menus and
+controls as plain Qt widgets, no logic) and a bare Qt window with one label.
 
 Each run: time from just before exec to the first paint of the window (the
 probe prints the CLOCK_MONOTONIC time of that paint), and the peak RSS of the
@@ -20,6 +21,7 @@ build = sys.argv[1]
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
 probes = {
     "karvolt": os.path.join(build, "bench", "startup_probe_karvolt"),
+    "stand-in": os.path.join(build, "bench", "startup_probe_stand_in"),
     "bare Qt": os.path.join(build, "bench", "startup_probe_bare"),
 }
 
@@ -44,15 +46,17 @@ def measure(platform, env):
             results[name][0].append(ms)
             results[name][1].append(rss)
     k_ms, k_rss = (statistics.median(v) for v in results["karvolt"])
+    s_ms, s_rss = (statistics.median(v) for v in results["stand-in"])
     b_ms, b_rss = (statistics.median(v) for v in results["bare Qt"])
-    print(f"| {platform} | {k_ms:.1f} ms | {b_ms:.1f} ms | {k_ms / b_ms:.2f}x "
-          f"| {k_rss:.1f} MiB | {b_rss:.1f} MiB | {k_rss / b_rss:.2f}x |")
+    print(f"| {platform} | {k_ms:.1f} ms | {s_ms:.1f} ms | {k_ms / s_ms:.2f}x "
+          f"| {b_ms:.1f} ms | {k_ms / b_ms:.2f}x "
+          f"| {k_rss:.1f} MiB | {s_rss:.1f} MiB | {k_rss / s_rss:.2f}x |")
 
 
 print(f"Start-up, medians of {runs} runs each ({os.cpu_count()} cores)\n")
-print("| platform | karvolt to first paint | bare Qt window | ratio "
-      "| karvolt peak RSS | bare Qt | ratio |")
-print("|---|---|---|---|---|---|---|")
+print("| platform | karvolt to first paint | stand-in | ratio | bare Qt window | ratio "
+      "| karvolt peak RSS | stand-in | ratio |")
+print("|---|---|---|---|---|---|---|---|---|")
 base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 measure("offscreen", dict(base, QT_QPA_PLATFORM="offscreen"))
 

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -31,7 +32,7 @@
 #include "ui/text_box.h"
 #include "ui/twips.h"
 
-#include "ui/icons/karvolt.xpm"
+#include "ui/icons/window_icon.h"
 
 namespace karvolt {
 
@@ -75,8 +76,13 @@ Form1::Form1(RaceState& race, QWidget* parent)
       message_([this](const std::string& text) { ShowMessageBox(this, text); }) {
   setObjectName("Form1");
   setWindowTitle("Baseball Probability");
-  // Compiled in as XPM: read by Qt itself, without loading image plugins.
-  setWindowIcon(QIcon(QPixmap(karvolt_xpm)));
+  // Set here, the direction holds for every control and for the menu bar;
+  // the menus are windows of their own and set it too.
+  setLayoutDirection(WindowLayoutDirection());
+  // The launcher's 32 px icon, compiled in as its pixels: no image plugin
+  // and no PNG decoder are loaded for it.
+  setWindowIcon(QIcon(QPixmap::fromImage(
+      QImage(kWindowIconRgba, kWindowIconSize, kWindowIconSize, QImage::Format_RGBA8888))));
   setFont(WindowFont());
   TakeSchemeColours();
   BuildMenus();
@@ -96,6 +102,7 @@ Form1::~Form1() = default;
 
 void Form1::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
+  file->setLayoutDirection(layoutDirection());
   file->setObjectName("File");
   QAction* setup = file->addAction("P&rint Setup", this, &Form1::PrintSetupCommand);
   setup->setObjectName("PrintSetup");
@@ -109,6 +116,7 @@ void Form1::BuildMenus() {
   exit->setObjectName("Exit");
 
   QMenu* help = menuBar()->addMenu("&Help");
+  help->setLayoutDirection(layoutDirection());
   help->setObjectName("Help");
   QAction* test = help->addAction("&Test", this, &Form1::TestCommand);
   test->setObjectName("Test");

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/startup.h"
+
 namespace karvolt {
 
 namespace {
@@ -46,6 +48,8 @@ void ShowMessageBox(QWidget* parent, const std::string& text) {
                   QMessageBox::Ok, parent);
   box.setObjectName("KarvoltMessage");
   box.setTextFormat(Qt::PlainText);
+  // The program's English texts, laid out as the window is.
+  box.setLayoutDirection(parent ? parent->window()->layoutDirection() : WindowLayoutDirection());
   // A plain OK button: some platforms give the standard buttons an icon,
   // and Qt's translations name it in the desktop's language ("Aceptar").
   box.button(QMessageBox::Ok)->setIcon(QIcon());

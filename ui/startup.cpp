@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -32,6 +33,14 @@ bool InstallQtTranslations(QTranslator& translator, const QLocale& locale) {
   if (!translator.load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     return false;
   return QCoreApplication::installTranslator(&translator);
+}
+
+Qt::LayoutDirection WindowLayoutDirection() {
+  // Qt's direction is the translation's, reversed by -reverse.
+  const bool translated_right_to_left =
+      QGuiApplication::translate("QGuiApplication", "QT_LAYOUT_DIRECTION") == QLatin1String("RTL");
+  return QGuiApplication::isRightToLeft() != translated_right_to_left ? Qt::RightToLeft
+                                                                      : Qt::LeftToRight;
 }
 
 QString TodayText() {

@@ -25,6 +25,13 @@ std::string AboutText(const ProgramInfo& info);
 // installs nothing, where Qt has no translation for the language.
 bool InstallQtTranslations(QTranslator& translator, const QLocale& locale = QLocale::system());
 
+// The direction of the window, its menus and its boxes: left to right, as
+// their English texts are, whatever the language; right to left only where
+// Qt's own -reverse asks for it. Qt's translations of a right-to-left
+// language (Hebrew, Arabic, Persian) turn the application right to left,
+// and -reverse turns it the other way again; Qt's own dialogs keep that.
+Qt::LayoutDirection WindowLayoutDirection();
+
 // Today's date in the user's short date format: 12/22/26 in en_US.
 QString TodayText();
 

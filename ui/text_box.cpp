@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <optional>
 
 #include "input/contrast.h"
 #include "input/race_form.h"
@@ -23,9 +24,20 @@ void TextBox::TakeEdgeColours() {
   const QWidget* container = parentWidget() ? parentWidget() : this;
   const QPalette& scheme = container->palette();
   const Rgb base = ToRgb(scheme.color(QPalette::Base));
-  edge_ = ToQColor(EdgeBetween(base, ToRgb(scheme.color(QPalette::Text)), kEdgeContrast));
-  focus_edge_ =
-      ToQColor(ReadableHue(ToRgb(scheme.color(QPalette::Highlight)), base, kEdgeContrast));
+  const Rgb text = ToRgb(scheme.color(QPalette::Text));
+  const Rgb highlight = ToRgb(scheme.color(QPalette::Highlight));
+  // The boxes share their scheme: the searches run once for its colours,
+  // not once for each box.
+  struct Edges {
+    Rgb base, text, highlight;
+    QColor edge, focus_edge;
+  };
+  static std::optional<Edges> last;
+  if (!last || !(last->base == base && last->text == text && last->highlight == highlight))
+    last = Edges{base, text, highlight, ToQColor(EdgeBetween(base, text, kEdgeContrast)),
+                 ToQColor(ReadableHue(highlight, base, kEdgeContrast))};
+  edge_ = last->edge;
+  focus_edge_ = last->focus_edge;
   edges_known_ = true;
 }
 

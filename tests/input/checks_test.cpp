@@ -155,7 +155,9 @@ TEST(CheckInputs, LoweringGamesEachOtherClearsTheMark) {
 TEST(CheckInputs, NormalisesCopiesNamesAndDerivesMagicNumbersButWritesNoResult) {
   PlainForm form;
   RaceState s;
+  // An old name for each team: the 1st is named anew, the 2nd emptied.
   s.TN1 = "old";
+  s.TN2 = "old";
   form.fields = {"06", "7.2", "0", "1.3", "Braves", "", "someday"};
   for (auto& r : form.results) r = "kept";
   CheckInputs(form, s);

@@ -87,7 +87,8 @@ section=$(dpkg-deb -f "$deb" Section)
 
 # Icons: the scalable picture, and every hicolor size rendered from it as
 # scripts/make-icons.sh does (a PNG left behind after the SVG changed fails).
-# The window's own icon stays a 32 x 32 picture of at most 16 colours.
+# The window's own icon is the 32 x 32 PNG's pixels, as make-icons.sh writes
+# them.
 svg=$root/usr/share/icons/hicolor/scalable/apps/$id.svg
 [ "$(file -b --mime-type "$svg")" = image/svg+xml ] || fail "scalable icon: $(file -b "$svg")"
 for s in "${sizes[@]}"; do
@@ -98,9 +99,9 @@ for s in "${sizes[@]}"; do
   differ=$(compare -metric AE -fuzz 1% "$work/render.png" "$icon" null: 2>&1)
   [ "$differ" = 0 ] || fail "icon $s x $s differs from the SVG rendered in $differ pixels"
 done
-xpm=$source_dir/ui/icons/karvolt.xpm
-[ "$(identify -format '%wx%h' "$xpm")" = 32x32 ] && [ "$(identify -format '%k' "$xpm")" -le 16 ] ||
-  fail "window icon: $(identify -format '%wx%h, %k colours' "$xpm")"
+bash "$source_dir/scripts/make-icons.sh" --window-icon "$root/usr/share/icons/hicolor/32x32/apps/$id.png" |
+  cmp -s - "$source_dir/ui/icons/window_icon.h" ||
+  fail "the window's icon (ui/icons/window_icon.h) is not the installed 32 x 32 PNG: run scripts/make-icons.sh"
 
 # Desktop entry: no error, warning or hint; its icon and window class.
 desktop-file-validate "$desktop" >"$work/dfv.log" 2>&1

@@ -127,10 +127,15 @@ class ColourSchemeTest : public WindowTest {
                               .arg(ink.contrast, 0, 'f', 2)));
     }
     QVERIFY(texts >= 21);  // the captions, titles, buttons and date at least
+    // The edge of the focused box and those of the others: the focus shows.
+    QColor focused_edge;
+    QList<QColor> other_edges;
     for (QLineEdit* box : w_->centralWidget()->findChildren<QLineEdit*>()) {
       // Each side's middle pixel against the window's pixel just outside.
       const QRect r = box->rect();
       const QPoint c = r.center();
+      if (box->hasFocus()) focused_edge = shot.At(box, {c.x(), r.top()});
+      else other_edges << shot.At(box, {c.x(), r.top()});
       const std::pair<QPoint, QPoint> sides[] = {{{c.x(), r.top()}, {c.x(), r.top() - 1}},
                                                  {{c.x(), r.bottom()}, {c.x(), r.bottom() + 1}},
                                                  {{r.left(), c.y()}, {r.left() - 1, c.y()}},
@@ -145,6 +150,11 @@ class ColourSchemeTest : public WindowTest {
                                 .arg(contrast, 0, 'f', 2)));
       }
     }
+    if (focused_edge.isValid())
+      for (const QColor& other : other_edges)
+        QVERIFY2(focused_edge != other, qPrintable(QString("%1: the focused box's edge is %2, as "
+                                                           "an unfocused one's")
+                                                       .arg(where, other.name())));
   }
 
  private slots:

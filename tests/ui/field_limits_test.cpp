@@ -211,6 +211,21 @@ class FieldLimitsTest : public WindowTest {
         << "txtTN1"
         << ""
         << "type:abcdefghijk|paste:" + Emoji(2) << "abcdefghijk" + Emoji(1);
+    // Emoji already in the field count one each too.
+    QTest::newRow("TN1 six emoji pasted after six")
+        << "txtTN1"
+        << ""
+        << "paste:" + Emoji(6) + "|paste:" + Emoji(7) << Emoji(12);
+    QTest::newRow("TN1 a letter typed after eleven emoji")
+        << "txtTN1"
+        << ""
+        << "paste:" + Emoji(11) + "|type:ab" << Emoji(11) + "a";
+    // An input method replacing text before the cursor frees its room first.
+    QTest::newRow("TN1 full, an input method corrects its end")
+        << "txtTN1"
+        << ""
+        << "type:Philadelphix|imereplace:2,ia"
+        << "Philadelphia";
   }
   void typingAndPasting() {
     QFETCH(QString, shown);

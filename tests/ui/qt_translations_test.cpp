@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -38,7 +39,15 @@ const std::map<QString, DialogTexts> kExpected = {
     {"fr", {"Annuler", "Imprimante", "P&ropriétés"}},
     // Spanish names Qt's own OK button "Aceptar".
     {"es", {"Cancelar", "Impresora", "P&ropiedades"}},
+    // Right-to-left languages: Qt's translations turn the application's
+    // layout right to left.
+    {"he", {"ביטול", "מדפסת", "&מאפיינים"}},
+    {"ar", {"ألغِ", "الطّابعة", "&خصائص"}},
+    {"fa", {"انصراف", "چاپگر", "وی&ژگی\u200Cها"}},
 };
+bool RightToLeft(const QString& language) {
+  return language == "he" || language == "ar" || language == "fa";
+}
 
 // Every text of the window a user reads: title, captions, labels, buttons,
 // menus and their items, with the object that carries it.
@@ -52,18 +61,49 @@ QStringList WindowTexts(const QWidget& w) {
   return texts;
 }
 
+// Where each control of the window is, in the window's coordinates.
+QStringList WindowGeometries(const QWidget& w) {
+  QStringList found;
+  for (auto* c : w.findChildren<QWidget*>()) {
+    if (c->isWindow() || c->objectName().isEmpty()) continue;
+    const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+    found << QString("%1=%2,%3 %4x%5")
+                 .arg(c->objectName())
+                 .arg(r.x())
+                 .arg(r.y())
+                 .arg(r.width())
+                 .arg(r.height());
+  }
+  return found;
+}
+
+// Every control, menu and box of a window that is not laid out in `direction`.
+QStringList NotIn(Qt::LayoutDirection direction, const QWidget& w) {
+  QStringList found;
+  if (w.layoutDirection() != direction) found << w.objectName();
+  for (auto* c : w.findChildren<QWidget*>())
+    if (c->layoutDirection() != direction)
+      found << c->metaObject()->className() + ("/" + c->objectName());
+  return found;
+}
+
 }  // namespace
 
 class QtTranslationsTest : public karvolt::test_support::WindowTest {
   Q_OBJECT
 
   QString language_ = qEnvironmentVariable("KARVOLT_QT_LANGUAGE");
+  // Started with Qt's own -reverse, which mirrors the window.
+  bool reversed_ = qEnvironmentVariableIsSet("KARVOLT_QT_REVERSE");
+  Qt::LayoutDirection window_direction_ = reversed_ ? Qt::RightToLeft : Qt::LeftToRight;
   QTranslator qt_texts_;
   QTemporaryDir dir_;
   QStringList untranslated_;
+  QStringList untranslated_geometries_;
 
   struct SeenSetup {
     QString title, ok, cancel, printer, properties;
+    bool right_to_left = false;
   };
   // File > Print Setup; its texts, then `close` presses one of its buttons.
   SeenSetup printSetup(QDialogButtonBox::StandardButton close) {
@@ -73,6 +113,7 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
       if (!dialog) return;
       auto* buttons = dialog->findChild<QDialogButtonBox*>();
       seen.title = dialog->windowTitle();
+      seen.right_to_left = dialog->isRightToLeft();
       seen.ok = buttons->button(QDialogButtonBox::Ok)->text();
       seen.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
       if (auto* group = dialog->findChild<QGroupBox*>("printerGroup"))
@@ -94,6 +135,7 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
     // The window's texts before any translation is loaded.
     Start();
     untranslated_ = WindowTexts(*w_);
+    untranslated_geometries_ = WindowGeometries(*w_);
     Stop();
     const bool loaded = karvolt::InstallQtTranslations(qt_texts_);
     QCOMPARE(loaded, language_ != "none");
@@ -114,6 +156,41 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
       QCOMPARE(seen.cancel, want.cancel);
       QCOMPARE(seen.printer, want.printer);
       QCOMPARE(seen.properties, want.properties);
+      // Qt's own dialog follows the language's direction (-reverse turns it).
+      QCOMPARE(seen.right_to_left, RightToLeft(language_) != reversed_);
+    }
+  }
+
+  // The window, its menu bar, its menus and its boxes stay left to right in
+  // every language, also after Print Setup (which follows the language) has
+  // come and gone: File at the left edge, Help after it, each control where
+  // it is in English. Only -reverse mirrors them.
+  void windowLeftToRight() {
+    QCOMPARE(QGuiApplication::isRightToLeft(), RightToLeft(language_) != reversed_);
+    for (int round = 0; round < 2; ++round) {
+      QCOMPARE(NotIn(window_direction_, *w_), QStringList());
+      QMenuBar* bar = w_->menuBar();
+      const QRect file = bar->actionGeometry(w_->findChild<QMenu*>("File")->menuAction());
+      const QRect help = bar->actionGeometry(w_->findChild<QMenu*>("Help")->menuAction());
+      const QString where = QString("File at %1-%2, Help at %3-%4 of %5")
+                                .arg(file.left())
+                                .arg(file.right())
+                                .arg(help.left())
+                                .arg(help.right())
+                                .arg(bar->width());
+      if (reversed_)
+        QVERIFY2(file.right() > bar->width() * 3 / 4 && help.right() < file.left(),
+                 qPrintable(where));
+      else
+        QVERIFY2(file.left() < bar->width() / 4 && file.right() < help.left(), qPrintable(where));
+      QCOMPARE(WindowGeometries(*w_), untranslated_geometries_);
+      // The File menu as it opens.
+      auto* menu = w_->findChild<QMenu*>("File");
+      menu->popup(w_->mapToGlobal(QPoint(0, 0)));
+      QVERIFY(QTest::qWaitForWindowExposed(menu));
+      QCOMPARE(menu->layoutDirection(), window_direction_);
+      menu->close();
+      printSetup(QDialogButtonBox::Cancel);
     }
   }
 
@@ -128,9 +205,11 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
   // The About box: the program's text, title and OK button.
   void aboutBoxAsItIs() {
     QString title, text, ok;
+    QStringList not_in_direction{"not seen"};
     ModalCloser closer([&](QWidget* m) {
       auto* box = qobject_cast<QMessageBox*>(m);
       if (!box) return;
+      not_in_direction = NotIn(window_direction_, *box);
       title = box->windowTitle();
       text = box->text();
       ok = box->button(QMessageBox::Ok)->text();
@@ -139,6 +218,7 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
     QCOMPARE(title, QString("Karvolt"));
     QCOMPARE(text, QString::fromStdString(karvolt::AboutText(w_->programInfo())));
     QCOMPARE(ok, QString("OK"));
+    QCOMPARE(not_in_direction, QStringList());
   }
 };
 

@@ -145,6 +145,12 @@ class WindowTest : public QObject {
         QInputMethodEvent commit;
         commit.setCommitString(arg);
         QCoreApplication::sendEvent(e, &commit);
+      } else if (op == "imereplace") {  // imereplace:N,text: the N characters before
+        // the cursor replaced by an input method's text (a correction)
+        const int n = arg.section(',', 0, 0).toInt();
+        QInputMethodEvent commit;
+        commit.setCommitString(arg.section(',', 1), -n, n);
+        QCoreApplication::sendEvent(e, &commit);
       } else {
         QFAIL(qPrintable("unknown step " + op));
       }

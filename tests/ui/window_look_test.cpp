@@ -55,6 +55,19 @@ class WindowLookTest : public WindowTest {
   void startState() {
     QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
     QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    // The window's icon is the launcher's at 32 px, pixel for pixel, as
+    // both are drawn (premultiplied).
+    const QImage launcher =
+        QImage(KARVOLT_LAUNCHER_ICON_32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shown = w_->windowIcon()
+                             .pixmap(QSize(32, 32), 1.0)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(shown.size(), launcher.size());
+    int differ = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) differ += shown.pixel(x, y) != launcher.pixel(x, y);
+    QCOMPARE(differ, 0);
     QCOMPARE(edit("txtDate")->text(), Today());
     for (const char* f : kFields)
       if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);

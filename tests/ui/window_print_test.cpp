@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QLocale>
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -206,6 +208,12 @@ class WindowPrintTest : public QObject {
     QVERIFY2(QFile::exists(file), qPrintable(file));
     QCOMPARE(Pages(file), 1);
     QCOMPARE(TextLines(file), ReportLines(*w_, *race_));
+    // The names Help > Test typed reach the report through the race.
+    const QStringList lines = TextLines(file);
+    QVERIFY2(lines.contains("6 = Games Left to play, 1st place team (Braves)"),
+             qPrintable(lines.join('/')));
+    QVERIFY2(lines.contains("7 = Games Left to play, 2nd place team (Giants)"),
+             qPrintable(lines.join('/')));
   }
 
  private slots:
@@ -369,9 +377,12 @@ class WindowPrintTest : public QObject {
     }
     const QRectF area = w_->printerSettings().choice()->layout.paintRect(QPageLayout::Point);
     const double scale_height = area.height() * 20.0;  // twips
+    // Worked out here rather than by the window's own function: the report's
+    // 22 lines, each as high as a line of the window's font, in twips.
+    const double line_height = QFontMetrics(w_->font()).height() * 1440.0 / w_->logicalDpiY();
+    const double text_height = 22 * line_height;
     const std::string text = karvolt::ReportText(*w_, *race_, w_->programInfo());
-    const double text_height = w_->TextHeightTwips(text);
-    QVERIFY(text_height > 22 * 100.0);  // 22 lines of the window's font
+    QCOMPARE(std::count(text.begin(), text.end(), '\n') + 1, 22);
     QCOMPARE(qRound((area.top() + (scale_height / 4 - text_height / 2) / 20.0) * 10),
              qRound(first * 10));
     QBuffer nowhere;
