@@ -2,6 +2,7 @@
 #include "print/print_setup.h"
 
 #include "print/print_job.h"
+#include "print/qt_internals.h"
 #include "report/report_file.h"
 
 #include <QAbstractButton>
@@ -159,21 +160,21 @@ bool PrinterSettings::Setup(QWidget* parent) {
   if (buttons) {
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog] {
-      auto* name = dialog.findChild<QLineEdit*>("filename");
+      auto* name = dialog.findChild<QLineEdit*>(kPrintDialogFileName);
       if (name && name->isEnabled()) {
         QString file = name->text();
         if (QDir::isRelativePath(file)) file = QDir::home().filePath(file);
         if (!CheckChosenFile(&dialog, file)) return;
         name->setEnabled(false);
       }
-      const bool checked = QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+      const bool checked = QMetaObject::invokeMethod(&dialog, kPrintDialogCheckFields);
       if (name) name->setEnabled(true);
       if (!checked) dialog.accept();
     });
   }
 
   bool properties_opened = false;
-  if (auto* properties = dialog.findChild<QAbstractButton*>("properties"))
+  if (auto* properties = dialog.findChild<QAbstractButton*>(kPrintDialogProperties))
     QObject::connect(properties, &QAbstractButton::clicked, [&] { properties_opened = true; });
 
   const bool confirmed = dialog.exec() == QDialog::Accepted;

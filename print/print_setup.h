@@ -12,6 +12,8 @@
 #include <chrono>
 #include <optional>
 
+#include "print/qt_internals.h"
+
 class QWidget;
 
 namespace karvolt {
@@ -23,19 +25,11 @@ inline constexpr std::chrono::milliseconds kPrintServerWait{10000};
 // The name that print jobs carry in the print system's queue.
 inline constexpr const char* kReportDocName = "Karvolt report";
 
-// Where Qt's CUPS print engine keeps the job options that its dialog sets
-// (pages per sheet, page set, banners, priority, hold, billing and the PPD
-// options of the Properties dialog), as a list of name/value pairs. Qt's
-// own dialog and engine use this key, which Qt does not document; a PDF
-// engine has no such property.
-inline constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
 // Every setting of a printer that Qt's print dialog can change, as plain
 // values: keeping or copying them asks the print system nothing. Either a
 // print queue (`printer`) or PDF output into `file`; then the page size,
 // orientation and margins, copies and collation, page order, print range,
-// colour mode, duplex, and the CUPS job options (pages per sheet, page set,
-// banners, priority, hold, billing, the printer's own PPD options); also
+// colour mode, duplex, and the CUPS job options (kCupsOptions); also
 // the document name and the full-page flag.
 struct PrintChoice {
   QString printer;  // empty for PDF output

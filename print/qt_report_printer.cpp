@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "print/print_setup.h"
+#include "print/qt_internals.h"
 #include "report/report_file.h"
 
 namespace karvolt {
@@ -32,7 +33,7 @@ constexpr int kPdfResolution = 1200;
 // needs a printer. Returns an empty text when the last request succeeded,
 // or when no libcups is loaded (then no job went to CUPS either).
 std::string LastCupsError() {
-  void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  void* cups = LoadedLibcups();
   if (!cups) return {};
   // ipp_status_t cupsLastError(void); const char* cupsLastErrorString(void);
   using LastErrorFn = int (*)();

@@ -17,10 +17,10 @@ void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& 
                  const MessageFn& why) {
   try {
     const std::string text = ReportText(form, race, info);
-    printer.SetFontSize(12.0f);
+    printer.SetFontSize(kReportFontPoints);
     const float half = static_cast<float>(text_height(text)) / 2.0f;
-    const float quarter = printer.ScaleHeight() / 4.0f;
-    const float y = quarter - half;
+    const float middle = printer.ScaleHeight() * kReportMiddleDown;
+    const float y = middle - half;
     if (!std::isfinite(y)) throw PrintFailure("page position out of range");
     printer.SetCurrentY(y);
     printer.Print(text);

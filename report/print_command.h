@@ -15,6 +15,13 @@ namespace karvolt {
 
 inline constexpr const char* kPrintFailureText = "There was a problem printing to your printer.";
 
+// The report's font size, in points.
+inline constexpr float kReportFontPoints = 12.0f;
+
+// How far down the printable area the report's middle goes, as a share of
+// its height.
+inline constexpr float kReportMiddleDown = 0.25f;
+
 // Height in twips of a text in the window's font: the sum of its line heights.
 using TextHeightFn = std::function<double(const std::string&)>;
 
@@ -22,10 +29,10 @@ using TextHeightFn = std::function<double(const std::string&)>;
 // more for each line feed.   "a\nb" with lines of 165 twips -> 330
 double LinesHeight(const std::string& text, double line_height);
 
-// Sets the font size 12, centres the report around a quarter of the page
-// height (CurrentY = ScaleHeight / 4 - TextHeight / 2, in single precision,
-// unclamped), prints it in one request, then NewPage and EndDoc. On any
-// failure hands its reason (the PrintFailure's text) to `why`, shows
+// Sets the font size kReportFontPoints, centres the report around a quarter
+// of the page height (CurrentY = ScaleHeight * kReportMiddleDown -
+// TextHeight / 2, in single precision, unclamped), prints it in one request, then NewPage and
+// EndDoc. On any failure hands its reason (the PrintFailure's text) to `why`, shows
 // kPrintFailureText through `show` and sends nothing more to the printer.
 // Changes nothing of the program's.
 void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& race,

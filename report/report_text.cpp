@@ -14,7 +14,7 @@ std::string ReportText(const RaceForm& form, const RaceState& race, const Progra
     if (!first) text += '\n';
     first = false;
     if (parts.size() == 0) return;
-    text += "        ";
+    text += kReportIndent;
     for (std::string_view p : parts) text += p;
   };
   const auto field = [&](Field f) { return form.FieldText(f); };

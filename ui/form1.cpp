@@ -38,20 +38,25 @@ namespace karvolt {
 
 namespace {
 
-// The window's font: "MS Sans Serif" 7.8 pt bold, or a sans face that fits
-// where that font is missing.
+// The window's font, bold; where its family is missing, the first of the
+// fallbacks that is installed.
+constexpr const char* kWindowFontFamily = "MS Sans Serif";
+constexpr double kWindowFontPoints = 7.8;
+constexpr const char* kWindowFontFallbacks[] = {"DejaVu Sans", "Liberation Sans", "Arial"};
+
+// The window's font: kWindowFontFamily, or a sans face that fits where that
+// font is missing.
 QFont WindowFont() {
   // Asked for by name; where it is missing, the first of a pinned list of
   // sans faces that is installed, so that whatever else is installed cannot
   // change the fallback. The installed families are read once and compared
   // by name: QFontDatabase::hasFamily first resolves fontconfig aliases,
-  // which costs about as much per call (1.1 M instructions, callgrind) as
-  // the font system's own fallback search for a missing family (2.3 M), so
-  // two such calls saved nothing. The list itself costs 23 k.
+  // which costs about as much per call as the font system's own fallback
+  // search for a missing family (README, Performance).
   const QStringList installed = QFontDatabase::families();
-  QString family = "MS Sans Serif";
+  QString family = kWindowFontFamily;
   if (!installed.contains(family, Qt::CaseInsensitive)) {
-    for (const char* candidate : {"DejaVu Sans", "Liberation Sans", "Arial"}) {
+    for (const char* candidate : kWindowFontFallbacks) {
       if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive)) {
         family = candidate;
         break;
@@ -60,7 +65,7 @@ QFont WindowFont() {
   }
   QFont font(family);
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(7.8);
+  font.setPointSizeF(kWindowFontPoints);
   font.setWeight(QFont::Bold);
   font.setItalic(false);
   font.setUnderline(false);

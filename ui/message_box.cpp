@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "print/qt_internals.h"
 #include "ui/startup.h"
 
 namespace karvolt {
@@ -23,7 +24,7 @@ namespace {
 // line whole as long as the screen has room for the longest, and only
 // wraps where it must.
 void KeepLinesWhole(QMessageBox& box, QWidget* parent) {
-  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  auto* label = box.findChild<QLabel*>(kMessageBoxLabel);
   if (!label) return;
   box.ensurePolished();
   const QFontMetricsF fm(label->font());

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "print/print_setup.h"
+#include "print/qt_internals.h"
 
 namespace karvolt::test_support {
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "print/print_setup.h"
+#include "print/qt_internals.h"
 #include "print/qt_report_printer.h"
 #include "report/print_command.h"
 #include "tests/print/print_test_support.h"
@@ -211,7 +212,8 @@ class QtReportPrinterTest : public QObject {
         on = dialog->printer();
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         ok = buttons->button(QDialogButtonBox::Ok)->text();
-        dialog->findChild<QLineEdit*>("filename")->setText(dir.filePath("other.pdf"));
+        dialog->findChild<QLineEdit*>(karvolt::kPrintDialogFileName)
+            ->setText(dir.filePath("other.pdf"));
         buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
       });
       result = settings.Setup(nullptr);

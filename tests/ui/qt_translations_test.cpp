@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 
+#include "print/qt_internals.h"
 #include "tests/support/modal.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/startup.h"
@@ -118,10 +119,11 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
       seen.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
       if (auto* group = dialog->findChild<QGroupBox*>("printerGroup"))
         seen.printer = group->title();
-      if (auto* p = dialog->findChild<QPushButton*>("properties")) seen.properties = p->text();
+      if (auto* p = dialog->findChild<QPushButton*>(karvolt::kPrintDialogProperties))
+        seen.properties = p->text();
       // With no printer the dialog prints into a file: one in the test's
       // own folder, so that OK has nothing to ask.
-      if (auto* file = dialog->findChild<QLineEdit*>("filename"))
+      if (auto* file = dialog->findChild<QLineEdit*>(karvolt::kPrintDialogFileName))
         file->setText(dir_.filePath("report.pdf"));
       buttons->button(close)->click();
     });

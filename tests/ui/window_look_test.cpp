@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <algorithm>
 
+#include "print/qt_internals.h"
 #include "tests/support/modal.h"
 #include "tests/ui/window_fixture.h"
 
@@ -193,7 +194,7 @@ class WindowLookTest : public WindowTest {
     ModalCloser closer([&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       QVERIFY(box);
-      auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+      auto* text = box->findChild<QLabel*>(karvolt::kMessageBoxLabel);
       QVERIFY(text);
       label_width = text->width();
       box_width = box->frameGeometry().width();

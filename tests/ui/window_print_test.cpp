@@ -42,6 +42,7 @@
 
 #include "print/print_job.h"
 #include "print/print_setup.h"
+#include "print/qt_internals.h"
 #include "report/print_command.h"
 #include "report/report_text.h"
 #include "tests/print/print_test_support.h"
@@ -97,7 +98,8 @@ QList<Word> Words(const QString& pdf) {
 
 bool LibcupsInMaps() {
   QFile maps("/proc/self/maps");
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcups.so");
+  return maps.open(QIODevice::ReadOnly) &&
+         maps.readAll().contains(QByteArray("/") + karvolt::kLibcups);
 }
 
 // The files of a folder, so that a test sees a temporary file left behind.
@@ -188,7 +190,7 @@ class WindowPrintTest : public QObject {
     ModalCloser closer([&](QWidget* m) {
       auto* dialog = qobject_cast<QPrintDialog*>(m);
       QVERIFY(dialog);
-      dialog->findChild<QLineEdit*>("filename")->setText(file);
+      dialog->findChild<QLineEdit*>(karvolt::kPrintDialogFileName)->setText(file);
       // A timer does not fire inside its own handler: the boxes that OK
       // opens need a closer of their own.
       ModalCloser answer([&](QWidget* b) {
@@ -429,7 +431,7 @@ class WindowPrintTest : public QObject {
       title = dialog->windowTitle();
       modal = dialog->isModal();
       ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text();
-      auto* name = dialog->findChild<QLineEdit*>("filename");
+      auto* name = dialog->findChild<QLineEdit*>(karvolt::kPrintDialogFileName);
       QVERIFY(name);
       name->setText(file);
       confirm(dialog);
@@ -514,7 +516,7 @@ class WindowPrintTest : public QObject {
       auto* printers = dialog->findChild<QComboBox*>("printers");
       printers->setCurrentIndex(printers->findText(target));
       QCOMPARE(printers->currentText(), target);
-      if (!on_b) dialog->findChild<QLineEdit*>("filename")->setText(file);
+      if (!on_b) dialog->findChild<QLineEdit*>(karvolt::kPrintDialogFileName)->setText(file);
       if (setting == "paper A5") dialog->printer()->setPageSize(QPageSize(QPageSize::A5));
       if (setting == "landscape") dialog->printer()->setPageOrientation(QPageLayout::Landscape);
       if (setting == "copies 3") dialog->findChild<QSpinBox*>("copies")->setValue(3);
@@ -551,7 +553,7 @@ class WindowPrintTest : public QObject {
 
     printSetup([&](QPrintDialog* dialog) {
       QCOMPARE(dialog->findChild<QComboBox*>("printers")->currentText(), target);
-      auto* name = dialog->findChild<QLineEdit*>("filename");
+      auto* name = dialog->findChild<QLineEdit*>(karvolt::kPrintDialogFileName);
       QCOMPARE(name->isEnabled(), !on_b);
       if (!on_b) QCOMPARE(name->text(), file);
       QCOMPARE(dialog->findChild<QSpinBox*>("copies")->value(), setting == "copies 3" ? 3 : 1);

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The parts of Qt that Karvolt relies on although Qt does not document them,
+// as Qt 6.4 (Debian 12, qt6-base 6.4.2) has them; the paths below are in
+// Qt's qtbase sources. A Qt that moves one of them breaks a feature without
+// a word: qt_internals_test then fails and names the one that has gone.
+#pragma once
+
+#include <QPrintEngine>
+
+namespace karvolt {
+
+// The print engine property in which Qt's CUPS engine keeps the job options
+// that its print dialog sets (pages per sheet, page set, banners, priority,
+// hold, billing and the PPD options of the Properties dialog), as a list of
+// name/value pairs; a PDF engine has no such property. Qt: PPK_CupsOptions
+// in src/printsupport/kernel/qcups_p.h, kept by QCupsPrintEngine
+// (src/plugins/printsupport/cups/qcupsprintengine.cpp).
+inline constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// QPrintDialog's own check of its fields (the file to print to, conflicting
+// job options), which accepts the dialog when they pass. Qt: the private
+// slot Q_PRIVATE_SLOT(d_func(), void _q_checkFields()) of QPrintDialog in
+// src/printsupport/dialogs/qprintdialog.h, on Unix but macOS.
+inline constexpr const char* kPrintDialogCheckFields = "_q_checkFields";
+
+// Object names inside QPrintDialog (src/printsupport/dialogs/
+// qprintwidget.ui, the page of QUnixPrintWidget): the QLineEdit of the file
+// to print to, and the QPushButton that opens QPrintPropertiesDialog.
+inline constexpr const char* kPrintDialogFileName = "filename";
+inline constexpr const char* kPrintDialogProperties = "properties";
+
+// Object name of the QLabel that holds a QMessageBox's text. Qt:
+// QMessageBoxPrivate::init in src/widgets/dialogs/qmessagebox.cpp.
+inline constexpr const char* kMessageBoxLabel = "qt_msgbox_label";
+
+// The library that Qt's CUPS print plugin (libcupsprintersupport.so, from
+// src/plugins/printsupport/cups) links, by its soname. Karvolt does not link
+// it: the plugin loads it when Qt first asks about printers.
+inline constexpr const char* kLibcups = "libcups.so.2";
+
+// A handle on the libcups that Qt's print plugin loaded, for dlsym(), to be
+// given back with dlclose() (Qt's own reference stays); null while no
+// libcups is loaded, so that nothing went to CUPS yet either.
+void* LoadedLibcups();
+
+}  // namespace karvolt

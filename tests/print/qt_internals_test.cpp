@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The parts of Qt that Karvolt relies on although Qt does not document them
+// (print/qt_internals.h), each still where this Qt build has it. A failure
+// names the one that has gone and what stops working without it.
+#include <dlfcn.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "print/qt_internals.h"
+
+using namespace karvolt;
+
+class QtInternalsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void printDialogFileName() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    QVERIFY2(dialog.findChild<QLineEdit*>(kPrintDialogFileName),
+             "kPrintDialogFileName: QPrintDialog has no QLineEdit \"filename\" "
+             "(qprintwidget.ui); Print Setup cannot check the chosen file itself");
+  }
+
+  void printDialogProperties() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    QVERIFY2(dialog.findChild<QPushButton*>(kPrintDialogProperties),
+             "kPrintDialogProperties: QPrintDialog has no QPushButton \"properties\" "
+             "(qprintwidget.ui); Print Setup would drop the confirmed job options");
+  }
+
+  // The slot is called as Print Setup calls it: the file name turned off,
+  // checked before; with nothing else to check it accepts the dialog.
+  void printDialogCheckFields() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("report.pdf"));
+    QPrintDialog dialog(&printer);
+    if (auto* name = dialog.findChild<QLineEdit*>(kPrintDialogFileName)) name->setEnabled(false);
+    QVERIFY2(QMetaObject::invokeMethod(&dialog, kPrintDialogCheckFields),
+             "kPrintDialogCheckFields: QPrintDialog has no slot _q_checkFields() "
+             "(qprintdialog.h); Print Setup skips Qt's check of the job options");
+    QVERIFY2(dialog.result() == QDialog::Accepted,
+             "kPrintDialogCheckFields: _q_checkFields() no longer accepts a dialog "
+             "whose fields pass; Print Setup's OK would do nothing");
+  }
+
+  void messageBoxLabel() {
+    QMessageBox box(QMessageBox::NoIcon, "Karvolt", "one line", QMessageBox::Ok);
+    auto* label = box.findChild<QLabel*>(kMessageBoxLabel);
+    QVERIFY2(label && label->text() == "one line",
+             "kMessageBoxLabel: QMessageBox's text is not in a QLabel \"qt_msgbox_label\" "
+             "(qmessagebox.cpp); the window's boxes would wrap their lines");
+  }
+
+  // Once Qt's print plugin has asked about printers, libcups is there to be
+  // asked for the answer to the last job.
+  void libcupsAfterThePrintPlugin() {
+    QPrinterInfo::availablePrinterNames();
+    void* cups = LoadedLibcups();
+    QVERIFY2(cups,
+             "LoadedLibcups: no libcups.so.2 loaded after Qt's print plugin started; "
+             "a job that CUPS refuses would look printed");
+    const bool both = dlsym(cups, "cupsLastError") && dlsym(cups, "cupsLastErrorString");
+    dlclose(cups);
+    QVERIFY2(both, "LoadedLibcups: the loaded libcups has no cupsLastError(String)");
+  }
+
+  // Only a printer of the print system has Qt's CUPS engine; the suite meets
+  // one on the private server of cups_print_test.sh (qt_internals_cups_test).
+  void cupsOptionsKey() {
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+      QSKIP("no CUPS printer here: qt_internals_cups_test runs this on a private server");
+    QPrinter printer(QPrinter::HighResolution);
+    QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+    const QStringList options{"job-priority", "90"};
+    printer.printEngine()->setProperty(kCupsOptions, options);
+    QVERIFY2(printer.printEngine()->property(kCupsOptions).toStringList() == options,
+             "kCupsOptions: Qt's CUPS print engine does not keep job options under the "
+             "key 0xfe00 (PPK_CupsOptions, qcups_p.h); confirmed job options would be lost");
+  }
+};
+
+QTEST_MAIN(QtInternalsTest)
+#include "qt_internals_test.moc"
