@@ -26,6 +26,7 @@
 #include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
+#include "ui/menu_style.h"
 #include "ui/message_box.h"
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
@@ -127,6 +128,8 @@ void Form1::BuildMenus() {
   test->setObjectName("Test");
   QAction* about = help->addAction("&About...", this, &Form1::AboutCommand);
   about->setObjectName("About");
+  KeepMenuDirection(*file);
+  KeepMenuDirection(*help);
 }
 
 void Form1::Load() {

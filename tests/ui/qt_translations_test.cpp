@@ -88,6 +88,31 @@ QStringList NotIn(Qt::LayoutDirection direction, const QWidget& w) {
   return found;
 }
 
+// The first and the last column in which each item of `menu` that has a text
+// is drawn, as the menu shows it: its text and, where it has one, its
+// shortcut.
+QList<std::pair<int, int>> ItemInk(QMenu& menu) {
+  const QImage image = menu.grab().toImage();
+  QList<std::pair<int, int>> edges;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    // Inside the item, clear of the menu's frame.
+    const QRect item = menu.actionGeometry(action).adjusted(4, 2, -4, -2);
+    const QColor background = image.pixelColor(item.topLeft());
+    int first = -1, last = -1;
+    for (int x = item.left(); x <= item.right(); ++x)
+      for (int y = item.top(); y <= item.bottom(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.lightness() - background.lightness()) < 96) continue;
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    edges.append({first, last});
+  }
+  return edges;
+}
+
 }  // namespace
 
 class QtTranslationsTest : public karvolt::test_support::WindowTest {
@@ -191,6 +216,16 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
       menu->popup(w_->mapToGlobal(QPoint(0, 0)));
       QVERIFY(QTest::qWaitForWindowExposed(menu));
       QCOMPARE(menu->layoutDirection(), window_direction_);
+      // Its items drawn in its direction: each text begins at the one edge
+      // ("Print..." as it is, not "...Print" at the other side).
+      const auto ink = ItemInk(*menu);
+      QString edges;
+      for (const auto& [first, last] : ink) edges += QString(" %1-%2").arg(first).arg(last);
+      for (const auto& [first, last] : ink) {
+        const int at = reversed_ ? last : first;
+        const int edge = reversed_ ? ink.front().second : ink.front().first;
+        QVERIFY2(first >= 0 && std::abs(at - edge) <= 2, qPrintable("items drawn at" + edges));
+      }
       menu->close();
       printSetup(QDialogButtonBox::Cancel);
     }
