@@ -65,6 +65,7 @@ class QtReportPrinter : public ReportPrinter {
 
   std::unique_ptr<QPrinter> job_;
   bool printer_missing_ = false;  // the chosen printer is unknown to the print system
+  QString chosen_queue_;          // the print queue the user chose, if any
   QString pdf_target_;            // the file the user chose, for PDF output
   QByteArray pdf_bytes_;
   QBuffer pdf_buffer_;

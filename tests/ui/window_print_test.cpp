@@ -4,7 +4,10 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -362,6 +365,8 @@ class WindowPrintTest : public QObject {
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("no printer, then a file") << QStringList{"no printer", "file"};
     QTest::newRow("fail twice, then a file") << QStringList{"no printer", "missing folder", "file"};
+    QTest::newRow("server refuses, none, then a file")
+        << QStringList{"server refuses", "no printer", "file"};
     QTest::newRow("a file, a failure, a file") << QStringList{"file", "missing folder", "file"};
     QTest::newRow("missing folder, made, same settings")
         << QStringList{"missing folder", "make the folder"};
@@ -381,9 +386,26 @@ class WindowPrintTest : public QObject {
       QByteArray before;  // what the named file held before the print
       bool limited = false;
       QString reason;  // in the line logged for a failure
+      std::unique_ptr<int, void (*)(int*)> server_socket(nullptr, [](int* fd) {
+        ::close(*fd);
+        delete fd;
+        qputenv("CUPS_SERVER", "/nonexistent");
+      });
       if (step == "no printer") {
         file.clear();
-        reason = "no printer";
+        reason = "there is no print server at /nonexistent";
+      } else if (step == "server refuses") {
+        // A socket that a print server bound and takes no connection on.
+        file.clear();
+        const QByteArray at = QFile::encodeName(path("cups.sock"));
+        sockaddr_un name{};
+        name.sun_family = AF_UNIX;
+        QVERIFY(size_t(at.size()) < sizeof name.sun_path);
+        memcpy(name.sun_path, at.constData(), size_t(at.size()) + 1);
+        server_socket.reset(new int(::socket(AF_UNIX, SOCK_STREAM, 0)));
+        QVERIFY(::bind(*server_socket, reinterpret_cast<sockaddr*>(&name), sizeof name) == 0);
+        qputenv("CUPS_SERVER", at);
+        reason = "the print server at " + path("cups.sock") + " refused the connection";
       } else if (step == "file") {
         printTo(file);
         fails = false;
@@ -836,9 +858,13 @@ class WindowPrintTest : public QObject {
     printOn("A");
     const int a = completed("A");
     QVERIFY(admin("cupsreject", {"A"}));
+    TakePrintLog();
     const QString refused = print();
+    const QStringList log = TakePrintLog();
     QVERIFY(admin("cupsaccept", {"A"}));
     QCOMPARE(refused, kFailure);
+    QVERIFY2(log.size() == 1 && log[0].startsWith("karvolt.print: the queue A rejects jobs"),
+             qPrintable(log.join(" / ")));
     QCOMPARE(print(), QString());
     waitForCompleted("A", a + 1);
   }
@@ -853,7 +879,9 @@ class WindowPrintTest : public QObject {
     printOn("Gone");
     QCOMPARE(w_->printerSettings().choice()->printer, QString("Gone"));
     QVERIFY(admin("lpadmin", {"-x", "Gone"}));
+    TakePrintLog();
     QCOMPARE(print(), kFailure);
+    QCOMPARE(TakePrintLog(), QStringList{"karvolt.print: the queue Gone is gone"});
     const int a = completed("A");
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
@@ -922,7 +950,11 @@ class WindowPrintTest : public QObject {
   void cupsDefaultPrinterAtPrintTime() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
     for (const char* queue : {"A", "B", "PDF"}) QVERIFY(admin("lpadmin", {"-x", queue}));
+    TakePrintLog();
     QCOMPARE(print(), kFailure);
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: the print system has no default printer, and no output "
+                         "file was chosen"});
     QVERIFY(addQueue("A") && admin("lpadmin", {"-d", "A"}));
     const int on_a = completed("A");
     QCOMPARE(print(), QString());
