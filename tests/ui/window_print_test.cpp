@@ -908,10 +908,30 @@ class WindowPrintTest : public QObject {
     connect(&repaint, &QTimer::timeout, w_.get(), [this] { w_->update(); });
     repaint.start(100);
 
+    // During the wait: a digit typed into the lead and a click on Reset,
+    // which must wait for the print to end, and come in that order.
+    auto* lead = w_->findChild<QLineEdit*>("txtGA");
+    auto* reset = w_->findChild<QPushButton*>("CmReset");
+    lead->setFocus(Qt::OtherFocusReason);
+    lead->end(false);
+    QString during;
+    QTimer::singleShot(1000, w_.get(), [&] {
+      QTest::keyClick(w_->windowHandle(), Qt::Key_7);
+      QTest::mouseClick(w_->windowHandle(), Qt::LeftButton, {},
+                        reset->mapTo(w_.get(), reset->rect().center()));
+      QTimer::singleShot(500, w_.get(), [&] { during = lead->text(); });
+    });
+
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
     QElapsedTimer clock;
     clock.start();
     const QString stalled = print();
+    const QString after_box = lead->text();
+    QTRY_COMPARE_WITH_TIMEOUT(lead->text(), QString(), 3000);
+    QTest::qWait(100);
+    QCOMPARE(lead->text(), QString());  // the 7, then Reset
+    QCOMPARE(during, QString("1.5"));
+    QCOMPARE(after_box, QString("1.5"));
     const qint64 print_ms = clock.elapsed();
     const int painted = paints.count;
     bool opened = false;
