@@ -101,6 +101,15 @@ void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceSt
   const bool answered = RunWithin(
       [run, job, outcome, wanted] {
         std::string reason = run(job, [wanted] { return wanted->load(); });
+        // Given up before it ended: the window has shown its failure. What
+        // became of a job that reached the print system all the same is the
+        // user's to know, in a line of its own.
+        if (!wanted->load() && reason != kGivenUp) {
+          qCWarning(lcPrint).noquote() << QString::fromStdString(
+              reason.empty() ? "the print server took the job after it was given up; whether "
+                               "it prints is not known"
+                             : reason);
+        }
         const std::lock_guard<std::mutex> hold(outcome->lock);
         outcome->reason = std::move(reason);
       },

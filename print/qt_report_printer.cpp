@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,58 @@ std::string UnreachableServer() {
   return "cannot reach the print server at " + server + ": " + std::strerror(error);
 }
 
+// Cancels the newest active job of this user on `queue` (a queue's name,
+// or name/instance) called `title` and created since `since`: the one
+// this thread has just handed over, which Qt does not tell the number of.
+// Says what became of it.
+std::string CancelLateJob(const QString& queue, const QString& title, std::time_t since) {
+  const std::string unknown = "the print server took the job after it was given up; ";
+  void* cups = LoadedLibcups();
+  if (!cups) return unknown + "whether it prints is not known (no libcups)";
+  // The layout of cups_job_t, as cups.h has kept it since CUPS 1.1.
+  struct CupsJob {
+    int id;
+    char *dest, *title, *user, *format;
+    int state, size, priority;
+    std::time_t completed_time, creation_time, processing_time;
+  };
+  using GetJobsFn = int (*)(void* http, CupsJob** jobs, const char* name, int mine, int which);
+  using FreeJobsFn = void (*)(int count, CupsJob* jobs);
+  // ipp_status_t cupsCancelJob2(http_t*, const char* name, int job_id, int purge)
+  using CancelFn = int (*)(void* http, const char* name, int job, int purge);
+  const auto get_jobs = reinterpret_cast<GetJobsFn>(dlsym(cups, "cupsGetJobs2"));
+  const auto free_jobs = reinterpret_cast<FreeJobsFn>(dlsym(cups, "cupsFreeJobs"));
+  const auto cancel = reinterpret_cast<CancelFn>(dlsym(cups, "cupsCancelJob2"));
+  std::string outcome;
+  if (!get_jobs || !free_jobs || !cancel) {
+    outcome = unknown + "whether it prints is not known (no cupsCancelJob2)";
+  } else {
+    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray wanted_title = title.toLocal8Bit();
+    CupsJob* jobs = nullptr;
+    constexpr int kActiveJobs = 0;  // CUPS_WHICHJOBS_ACTIVE
+    const int count = get_jobs(nullptr, &jobs, name.constData(), 1, kActiveJobs);
+    int newest = 0;
+    for (int i = 0; i < count; ++i) {
+      const CupsJob& j = jobs[i];
+      // A second of slack for the server's clock.
+      if (j.title && wanted_title == j.title && j.creation_time + 1 >= since && j.id > newest)
+        newest = j.id;
+    }
+    if (count > 0) free_jobs(count, jobs);
+    if (newest == 0) {
+      outcome = unknown + "it was not found among the queue's jobs, and may have printed";
+    } else if (cancel(nullptr, name.constData(), newest, 0) == 0) {  // IPP_STATUS_OK
+      outcome = unknown + "it was cancelled there (job " + std::to_string(newest) + ")";
+    } else {
+      const CupsAnswer why = LastCupsAnswer();
+      outcome = unknown + "it could not be cancelled (" + why.text + "), and may print";
+    }
+  }
+  dlclose(cups);
+  return outcome;
+}
+
 // Why a queue that was chosen, or any printer at all, is missing.
 std::string MissingPrinter(const QString& queue) {
   const std::string unreachable = UnreachableServer();
@@ -209,7 +262,7 @@ void QtReportPrinter::Begin() {
   // Where the font system has no font at all, Qt draws every character as
   // a box: a page of black bars is no report.
   if (QFontInfo(font_).family().isEmpty()) throw PrintFailure("no font to draw the report in");
-  if (wanted_ && !wanted_()) throw PrintFailure("the print was given up");
+  if (wanted_ && !wanted_()) throw PrintFailure(kGivenUp);
   if (pdf_) {
     if (!painter_->begin(pdf_.get())) throw PrintFailure("cannot start the PDF file");
   } else if (!job_) {
@@ -262,7 +315,8 @@ void QtReportPrinter::NewPage() {
 
 void QtReportPrinter::EndDoc() {
   if (!painter_->isActive()) return;
-  if (job_ && wanted_ && !wanted_()) throw PrintFailure("the print was given up");
+  if (job_ && wanted_ && !wanted_()) throw PrintFailure(kGivenUp);
+  const std::time_t handed_over = std::time(nullptr);
   if (!painter_->end()) throw PrintFailure("the print job was refused");
   page_finished_ = false;
   if (!pdf_target_.isEmpty()) return CommitPdf();
@@ -282,6 +336,10 @@ void QtReportPrinter::EndDoc() {
       const std::string unreachable = UnreachableServer();
       throw PrintFailure(unreachable.empty() ? refused.text : unreachable);
     }
+    // The server took the job only after the window had given it up and
+    // told the user it failed: it must not print.
+    if (wanted_ && !wanted_())
+      throw PrintFailure(CancelLateJob(job_->printerName(), job_->docName(), handed_over));
   }
 }
 

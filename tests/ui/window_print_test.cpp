@@ -963,6 +963,56 @@ class WindowPrintTest : public QObject {
     QVERIFY(TakePrintLog().isEmpty());
   }
 
+  // A print server that holds the job's creation for 12 s (the delaying
+  // proxy in front of the private server): the print fails at the bound,
+  // and when the server does take the job, it is cancelled there, with a
+  // line that says so, and nothing is printed. With the proxy quick again,
+  // the next print goes out.
+  void cupsSlowServerJobIsCancelled() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    printOn("A");
+    const int on_a = completed("A");
+    auto hold = [](const QByteArray& lines) {
+      QFile control(qEnvironmentVariable("KARVOLT_SLOW_CONTROL"));
+      QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      control.write(lines);
+    };
+    hold("0005 12\n0002 12\n");  // Create-Job, Print-Job
+    TakePrintLog();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(print(), kFailure);
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited < 10500, qPrintable(QString::number(waited)));
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: the print server did not answer within 10 s"});
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+    const QStringList late = TakePrintLog();
+    QVERIFY2(late.size() == 1 &&
+                 QRegularExpression("^karvolt.print: the print server took the job after it was "
+                                    "given up; it was cancelled there \\(job \\d+\\)$")
+                     .match(late[0])
+                     .hasMatch(),
+             qPrintable(late.join(" / ")));
+    // The cancelled job ends without a page (the file device may have
+    // opened its file).
+    QTRY_VERIFY_WITH_TIMEOUT(Run("lpstat", {"-o", "A"}).isEmpty(), 30000);
+    QTest::qWait(1000);
+    QFile out(QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath("A.ps"));
+    if (out.open(QIODevice::ReadOnly)) {
+      const QByteArray sent = out.readAll();
+      QVERIFY2(!sent.contains("\n%%Page:"), "the job given up printed a page");
+      out.close();
+      QVERIFY(out.remove());
+    }
+
+    hold("");
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 2);  // the cancelled job counts as done
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
   // Until a choice is confirmed, each print goes to the print system's
   // default printer at the time of printing: none at all (the message),
   // then a queue installed and made the default, then another default.
