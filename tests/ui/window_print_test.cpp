@@ -1013,6 +1013,59 @@ class WindowPrintTest : public QObject {
     QVERIFY(TakePrintLog().isEmpty());
   }
 
+  // Print Setup on a server that holds every request: from the menu to the
+  // open dialog, or to the end of the command where it does not open, stays
+  // within the bound, however many requests the dialog makes, and the window
+  // is never frozen for half of it; the log says why it did not open.
+  void cupsSlowServerSetupWithinTheBound_data() {
+    QTest::addColumn<QByteArray>("delay");
+    QTest::newRow("every request 1 s") << QByteArray("1");
+    QTest::newRow("every request 0.3 s") << QByteArray("0.3");
+    QTest::newRow("every request 0.05 s") << QByteArray("0.05");
+  }
+  void cupsSlowServerSetupWithinTheBound() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    QFETCH(QByteArray, delay);
+    {
+      QFile control(qEnvironmentVariable("KARVOLT_SLOW_CONTROL"));
+      QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      control.write("* " + delay + "\n");
+    }
+    // The longest the window went without running its event loop.
+    QElapsedTimer since_tick;
+    qint64 longest_freeze = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout,
+            [&] { longest_freeze = qMax(longest_freeze, since_tick.restart()); });
+    since_tick.start();
+    tick.start(20);
+    TakePrintLog();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 opened_after = -1;
+    {
+      ModalCloser closer([&](QWidget*) { opened_after = clock.elapsed(); });
+      w_->findChild<QAction*>("PrintSetup")->trigger();
+    }
+    const qint64 ended = clock.elapsed();
+    tick.stop();
+    const QStringList log = TakePrintLog();
+    {
+      QFile control(qEnvironmentVariable("KARVOLT_SLOW_CONTROL"));
+      QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const QString seen = QString("opened after %1 ms, ended after %2 ms, frozen for up to %3 ms")
+                             .arg(opened_after)
+                             .arg(ended)
+                             .arg(longest_freeze);
+    const qint64 answer = opened_after >= 0 ? opened_after : ended;
+    QVERIFY2(answer < karvolt::kPrintServerWait.count() + 500, qPrintable(seen));
+    QVERIFY2(longest_freeze < karvolt::kPrintServerWait.count() / 2, qPrintable(seen));
+    QCOMPARE(log.size(), opened_after >= 0 ? 0 : 1);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+  }
+
   // Until a choice is confirmed, each print goes to the print system's
   // default printer at the time of printing: none at all (the message),
   // then a queue installed and made the default, then another default.
