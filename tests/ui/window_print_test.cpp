@@ -521,6 +521,46 @@ class WindowPrintTest : public QObject {
              qPrintable(QString("pitch %1, font height %2").arg((last - first) / 21.0).arg(pitch)));
   }
 
+  // Keys typed on a real X server while a print waits (xdotool, through
+  // the X server's queue, as a user's keys come): held, the failure box
+  // shows first and stays, then the keys reach the window in order, the
+  // Ctrl+P among them starting the second print.
+  void inputDuringTheWaitOnX() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("needs xdotool");
+    auto server = std::make_shared<StandInServer>();
+    server->delay = std::chrono::milliseconds(1500);
+    server->refusal = "the queue A rejects jobs";
+    w_->SetPrintJob(StandInServer::Runner(server), std::chrono::milliseconds(3000));
+    auto* lead = w_->findChild<QLineEdit*>("txtGA");
+    lead->setFocus(Qt::OtherFocusReason);
+    lead->end(false);
+    const QString window = QString::number(w_->winId());
+    QCOMPARE(QProcess::execute("xdotool", {"windowfocus", "--sync", window}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w_.get(), 3000);
+
+    QTimer::singleShot(300, w_.get(), [] {
+      QProcess::startDetached("xdotool", {"key", "--delay", "30", "BackSpace", "BackSpace",
+                                          "BackSpace", "2", "Return", "ctrl+p"});
+    });
+    QStringList boxes;
+    QString at_first_box;
+    ModalCloser closer([&](QWidget* m) {
+      boxes << static_cast<QMessageBox*>(m)->text();
+      if (boxes.size() > 1) return;
+      QTest::qWait(300);
+      at_first_box = QString("%1 %2 %3")
+                         .arg(m->isVisible() ? "box open" : "box closed", lead->text())
+                         .arg(server->Jobs().size());
+    });
+    w_->findChild<QAction*>("Print")->trigger();
+    QCOMPARE(at_first_box, QString("box open 1.5 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 2, 10000);
+    QCOMPARE(server->Jobs(), (QStringList{"1.5", "2"}));
+    QCOMPARE(race_->GA, 2.0);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+  }
+
   // After Print Setup the keyboard is the window's again without anybody
   // handing it back (no window manager, no call of the test's): keys typed
   // through the X server land in the field that had the focus.
