@@ -84,7 +84,7 @@ void ApplyChoice(const PrintChoice& c, QPrinter& to) {
     to.printEngine()->setProperty(kCupsOptions, c.cups_options);
 }
 
-bool PrinterSettings::Setup(QWidget* parent) {
+bool PrinterSettings::Setup(QWidget* parent, const std::function<void()>& before_dialog) {
   // Qt's dialog asks the print system for its printers, the default one
   // and the one it opens on as it is built, on this thread, and waits as
   // long as the server takes. The same questions are asked first on a
@@ -166,6 +166,7 @@ bool PrinterSettings::Setup(QWidget* parent) {
   if (auto* properties = dialog.findChild<QAbstractButton*>("properties"))
     QObject::connect(properties, &QAbstractButton::clicked, [&] { properties_opened = true; });
 
+  if (before_dialog) before_dialog();
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   // Without a window manager nobody hands the keyboard back to the window.
   if (parent) parent->window()->activateWindow();

@@ -287,7 +287,7 @@ void Form1::PrintCommand() {
 
 void Form1::PrintSetupCommand() {
   HeldInput held(this);
-  printer_.Setup(this);
+  printer_.Setup(this, [&held] { held.TakePending(); });
 }
 
 }  // namespace karvolt
