@@ -30,21 +30,17 @@ struct Outcome {
   std::string reason;  // empty: printed
 };
 
-// One print job of the report on `choice`; the reason it failed, or
-// nothing.
-std::string RunJob(const std::optional<PrintChoice>& choice, const QFont& face,
-                   std::function<bool()> wanted, const PlainForm& form, const RaceState& race,
-                   const ProgramInfo& info, const TextHeightFn& text_height) {
-  QtReportPrinter printer(choice, face, std::move(wanted));
-  std::string reason;
-  PrintReport(printer, form, race, info, text_height, {},
-              [&reason](const std::string& why) { reason = why; });
-  return reason;
-}
-
 }  // namespace
 
 int PrintThreadsRunning() { return threads_running.load(); }
+
+std::string RunReportJob(const ReportJob& job, const std::function<bool()>& wanted) {
+  QtReportPrinter printer(job.choice, job.face, wanted);
+  std::string reason;
+  PrintReport(printer, job.form, job.race, job.info, job.text_height, {},
+              [&reason](const std::string& why) { reason = why; });
+  return reason;
+}
 
 bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit) {
   auto done = std::make_shared<std::promise<void>>();
@@ -81,23 +77,21 @@ bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit) {
 
 void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
              const ProgramInfo& info, double line_twips, const QFont& face, const MessageFn& show,
-             std::chrono::milliseconds limit) {
+             std::chrono::milliseconds limit, const JobRunner& run) {
   // The report's sources as they stand now, so that a job on another
   // thread reads nothing of the window's.
-  PlainForm now;
-  for (int f = 0; f < kFieldCount; ++f) now.fields[f] = form.FieldText(static_cast<Field>(f));
-  for (int r = 0; r < kResultCount; ++r) now.results[r] = form.ResultText(static_cast<Result>(r));
-  const TextHeightFn text_height = [line_twips](const std::string& text) {
-    return LinesHeight(text, line_twips);
-  };
+  ReportJob job{settings.choice(), face, {}, race, info, {}};
+  for (int f = 0; f < kFieldCount; ++f) job.form.fields[f] = form.FieldText(static_cast<Field>(f));
+  for (int r = 0; r < kResultCount; ++r)
+    job.form.results[r] = form.ResultText(static_cast<Result>(r));
+  job.text_height = [line_twips](const std::string& text) { return LinesHeight(text, line_twips); };
   auto failed = [&show](const std::string& reason) {
     qCWarning(lcPrint).noquote() << QString::fromStdString(reason);
     if (show) show(kPrintFailureText);
   };
 
-  const std::optional<PrintChoice>& choice = settings.choice();
-  if (choice && choice->ToFile()) {
-    const std::string reason = RunJob(choice, face, {}, now, race, info, text_height);
+  if (job.choice && job.choice->ToFile()) {
+    const std::string reason = run(job, {});
     if (!reason.empty()) failed(reason);
     return;
   }
@@ -105,9 +99,17 @@ void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceSt
   auto outcome = std::make_shared<Outcome>();
   auto wanted = std::make_shared<std::atomic<bool>>(true);
   const bool answered = RunWithin(
-      [choice, face, now, race, info, text_height, outcome, wanted] {
-        std::string reason = RunJob(
-            choice, face, [wanted] { return wanted->load(); }, now, race, info, text_height);
+      [run, job, outcome, wanted] {
+        std::string reason = run(job, [wanted] { return wanted->load(); });
+        // Given up before it ended: the window has shown its failure. What
+        // became of a job that reached the print system all the same is the
+        // user's to know, in a line of its own.
+        if (!wanted->load() && reason != kGivenUp) {
+          qCWarning(lcPrint).noquote() << QString::fromStdString(
+              reason.empty() ? "the print server took the job after it was given up; whether "
+                               "it prints is not known"
+                             : reason);
+        }
         const std::lock_guard<std::mutex> hold(outcome->lock);
         outcome->reason = std::move(reason);
       },

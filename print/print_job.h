@@ -8,11 +8,14 @@
 #include <QLoggingCategory>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "input/race_form.h"
 #include "model/message.h"
 #include "model/race_state.h"
 #include "print/print_setup.h"
+#include "report/print_command.h"
 #include "report/program_info.h"
 
 namespace karvolt {
@@ -33,16 +36,38 @@ bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit);
 // How many threads that RunWithin started have not finished yet.
 int PrintThreadsRunning();
 
+// What one print job works from: the printer settings and the report's
+// sources as they stood when the print began, held as copies, so that a job
+// on a thread of its own reads nothing of the window's.
+struct ReportJob {
+  std::optional<PrintChoice> choice;
+  QFont face;
+  PlainForm form;
+  RaceState race;
+  ProgramInfo info;
+  TextHeightFn text_height;
+};
+
+// Runs one job and returns the reason it failed, or an empty text. Where
+// `wanted` is given, it says whether the window still waits for the job:
+// once it says no, nothing more of the job may reach the print system.
+using JobRunner =
+    std::function<std::string(const ReportJob& job, const std::function<bool()>& wanted)>;
+
+// The job on Qt's printer (QtReportPrinter and PrintReport).
+std::string RunReportJob(const ReportJob& job, const std::function<bool()>& wanted);
+
 // The print command (PrintReport) on `settings`: the report of `form` as it
 // stands, `line_twips` the height of one line of the window's font, drawn
 // in the family of `face`. PDF output into a file is made on the calling
 // thread: it needs no print server. A job for a print queue, or for the
-// print system's default printer, runs through RunWithin: a print server
+// print system's default printer, runs (by `run`) through RunWithin: a print server
 // that does not answer within `limit` fails the print (the job, stopped at
 // its next step once the server answers, is not sent). Every failure shows
 // kPrintFailureText through `show` and logs one line with its reason.
 void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
              const ProgramInfo& info, double line_twips, const QFont& face, const MessageFn& show,
-             std::chrono::milliseconds limit = kPrintServerWait);
+             std::chrono::milliseconds limit = kPrintServerWait,
+             const JobRunner& run = RunReportJob);
 
 }  // namespace karvolt

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -114,17 +115,38 @@ void ApplyChoice(const PrintChoice& c, QPrinter& to) {
     to.printEngine()->setProperty(kCupsOptions, c.cups_options);
 }
 
-bool PrinterSettings::Setup(QWidget* parent) {
+bool PrinterSettings::Setup(QWidget* parent, const std::function<void()>& before_dialog) {
   // The print system writes the printer's description to a file as the
   // dialog is built: a limit on file sizes fails that, not the program.
   IgnoreFileSizeSignal();
-  // Qt's dialog asks the print system for its printers as it is built, on
-  // this thread: first make sure its server answers at all.
-  const bool answered =
-      RunWithin([] { (void)QPrinterInfo::availablePrinterNames(); }, kPrintServerWait);
+  // Qt's dialog asks the print system for its printers, the default one
+  // and the one it opens on as it is built, on this thread, and waits as
+  // long as the server takes. The same questions are asked first on a
+  // thread of its own; the dialog opens only where the answers came
+  // within two fifths of the bound, so that asking them again (about as
+  // long) fits in the rest with room to spare.
+  const QString queue = choice_ && !choice_->ToFile() ? choice_->printer : QString();
+  QElapsedTimer clock;
+  clock.start();
+  const bool answered = RunWithin(
+      [queue] {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        const QPrinterInfo opened =
+            queue.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(queue);
+        (void)opened.supportedPageSizes();
+        (void)opened.defaultPageSize();
+        (void)opened.supportedDuplexModes();
+      },
+      kPrintServerWait);
   if (!answered) {
     qCWarning(lcPrint).noquote() << "Print Setup: the print server did not answer within"
                                  << kPrintServerWait.count() / 1000 << "s";
+    return false;
+  }
+  if (clock.elapsed() * 5 > kPrintServerWait.count() * 2) {
+    qCWarning(lcPrint).noquote()
+        << QString("Print Setup: the print server answers too slowly (%1 s for its printers)")
+               .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
     return false;
   }
 
@@ -177,6 +199,7 @@ bool PrinterSettings::Setup(QWidget* parent) {
   if (auto* properties = dialog.findChild<QAbstractButton*>(kPrintDialogProperties))
     QObject::connect(properties, &QAbstractButton::clicked, [&] { properties_opened = true; });
 
+  if (before_dialog) before_dialog();
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   // Without a window manager nobody hands the keyboard back to the window.
   if (parent) parent->window()->activateWindow();

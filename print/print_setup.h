@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "print/qt_internals.h"
@@ -74,7 +75,8 @@ class PrinterSettings {
   // kPrintServerWait first, the window repainting meanwhile: otherwise the
   // dialog does not open, one line saying so goes to the "karvolt.print"
   // log, and the command ends.
-  bool Setup(QWidget* parent);
+  // `before_dialog`, where given, runs just before the dialog shows.
+  bool Setup(QWidget* parent, const std::function<void()>& before_dialog = {});
 
  private:
   std::optional<PrintChoice> choice_;

@@ -2,6 +2,14 @@
 #include "print/qt_report_printer.h"
 
 #include <dlfcn.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +38,15 @@ constexpr int kPdfResolution = 1200;
 // The answer of CUPS to the last request of this thread, read from the
 // libcups that Qt's print plugin loaded for the job. The program does not
 // link libcups: it and the libraries behind it load only when Qt first
-// needs a printer. Returns an empty text when the last request succeeded,
-// or when no libcups is loaded (then no job went to CUPS either).
-std::string LastCupsError() {
+// needs a printer. `status` is 0 and `text` empty when the last request
+// succeeded, or when no libcups is loaded (then no job went to CUPS
+// either).
+struct CupsAnswer {
+  int status = 0;  // ipp_status_t
+  std::string text;
+};
+
+CupsAnswer LastCupsAnswer() {
   void* cups = LoadedLibcups();
   if (!cups) return {};
   // ipp_status_t cupsLastError(void); const char* cupsLastErrorString(void);
@@ -42,13 +56,128 @@ std::string LastCupsError() {
   const auto last_text = reinterpret_cast<LastErrorStringFn>(dlsym(cups, "cupsLastErrorString"));
   // IPP_STATUS_OK_EVENTS_COMPLETE: the last of the successful status codes.
   constexpr int kLastOkStatus = 0x0007;
-  std::string error;
+  CupsAnswer answer;
   if (last_error && last_error() > kLastOkStatus) {
+    answer.status = last_error();
     const char* text = last_text ? last_text() : nullptr;
-    error = text && *text ? text : "refused by CUPS";
+    answer.text = text && *text ? text : "refused by CUPS";
   }
   dlclose(cups);  // only the reference taken above: Qt's stays
-  return error;
+  return answer;
+}
+
+// The print server that libcups talks to (CUPS_SERVER, the client's
+// configuration, or the local socket), as libcups names it: a socket's path
+// or host:port. Empty where no libcups is loaded.
+std::string PrintServerName() {
+  void* cups = LoadedLibcups();
+  if (!cups) return {};
+  // const char* cupsServer(void); int ippPort(void);
+  const auto server = reinterpret_cast<const char* (*)()>(dlsym(cups, "cupsServer"));
+  const auto port = reinterpret_cast<int (*)()>(dlsym(cups, "ippPort"));
+  std::string name = server && server() ? server() : "";
+  if (!name.empty() && name.front() != '/' && name.find(':') == std::string::npos && port)
+    name += ":" + std::to_string(port());
+  dlclose(cups);
+  return name;
+}
+
+// Why the print server cannot be reached, or an empty text where it takes
+// connections. A socket path is tried as it is; a host by TCP.
+std::string UnreachableServer() {
+  const std::string server = PrintServerName();
+  if (server.empty()) return {};
+  int error = 0;
+  if (server.front() == '/') {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    if (fd < 0 || server.size() >= sizeof at.sun_path) return {};
+    std::memcpy(at.sun_path, server.c_str(), server.size() + 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) error = errno;
+    ::close(fd);
+  } else {
+    const size_t colon = server.rfind(':');
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(server.substr(0, colon).c_str(), server.substr(colon + 1).c_str(), &hints,
+                      &found) != 0)
+      return "the print server " + server + " is not known";
+    error = ECONNREFUSED;
+    for (addrinfo* a = found; a && error; a = a->ai_next) {
+      const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) continue;
+      error = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+      ::close(fd);
+    }
+    ::freeaddrinfo(found);
+  }
+  if (error == 0) return {};
+  if (error == ENOENT) return "there is no print server at " + server;
+  if (error == ECONNREFUSED) return "the print server at " + server + " refused the connection";
+  return "cannot reach the print server at " + server + ": " + std::strerror(error);
+}
+
+// Cancels the newest active job of this user on `queue` (a queue's name,
+// or name/instance) called `title` and created since `since`: the one
+// this thread has just handed over, which Qt does not tell the number of.
+// Says what became of it.
+std::string CancelLateJob(const QString& queue, const QString& title, std::time_t since) {
+  const std::string unknown = "the print server took the job after it was given up; ";
+  void* cups = LoadedLibcups();
+  if (!cups) return unknown + "whether it prints is not known (no libcups)";
+  // The layout of cups_job_t, as cups.h has kept it since CUPS 1.1.
+  struct CupsJob {
+    int id;
+    char *dest, *title, *user, *format;
+    int state, size, priority;
+    std::time_t completed_time, creation_time, processing_time;
+  };
+  using GetJobsFn = int (*)(void* http, CupsJob** jobs, const char* name, int mine, int which);
+  using FreeJobsFn = void (*)(int count, CupsJob* jobs);
+  // ipp_status_t cupsCancelJob2(http_t*, const char* name, int job_id, int purge)
+  using CancelFn = int (*)(void* http, const char* name, int job, int purge);
+  const auto get_jobs = reinterpret_cast<GetJobsFn>(dlsym(cups, "cupsGetJobs2"));
+  const auto free_jobs = reinterpret_cast<FreeJobsFn>(dlsym(cups, "cupsFreeJobs"));
+  const auto cancel = reinterpret_cast<CancelFn>(dlsym(cups, "cupsCancelJob2"));
+  std::string outcome;
+  if (!get_jobs || !free_jobs || !cancel) {
+    outcome = unknown + "whether it prints is not known (no cupsCancelJob2)";
+  } else {
+    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray wanted_title = title.toLocal8Bit();
+    CupsJob* jobs = nullptr;
+    constexpr int kActiveJobs = 0;  // CUPS_WHICHJOBS_ACTIVE
+    const int count = get_jobs(nullptr, &jobs, name.constData(), 1, kActiveJobs);
+    int newest = 0;
+    for (int i = 0; i < count; ++i) {
+      const CupsJob& j = jobs[i];
+      // A second of slack for the server's clock.
+      if (j.title && wanted_title == j.title && j.creation_time + 1 >= since && j.id > newest)
+        newest = j.id;
+    }
+    if (count > 0) free_jobs(count, jobs);
+    if (newest == 0) {
+      outcome = unknown + "it was not found among the queue's jobs, and may have printed";
+    } else if (cancel(nullptr, name.constData(), newest, 0) == 0) {  // IPP_STATUS_OK
+      outcome = unknown + "it was cancelled there (job " + std::to_string(newest) + ")";
+    } else {
+      const CupsAnswer why = LastCupsAnswer();
+      outcome = unknown + "it could not be cancelled (" + why.text + "), and may print";
+    }
+  }
+  dlclose(cups);
+  return outcome;
+}
+
+// Why a queue that was chosen, or any printer at all, is missing.
+std::string MissingPrinter(const QString& queue) {
+  const std::string unreachable = UnreachableServer();
+  if (!unreachable.empty()) return unreachable;
+  if (queue.isEmpty())
+    return "the print system has no default printer, and no output file was chosen";
+  return "the queue " + queue.toStdString() + " is gone";
 }
 
 // Whether `pdf` is a whole PDF as Qt writes it: it ends with the "%%EOF"
@@ -99,6 +228,7 @@ QtReportPrinter::QtReportPrinter(const std::optional<PrintChoice>& choice, const
     ApplyChoice(*choice, *job_);
     printer_missing_ =
         job_->outputFormat() != QPrinter::NativeFormat || job_->printerName() != choice->printer;
+    chosen_queue_ = choice->printer;
   }
   job_->setDocName(choice ? choice->doc_name : QString(kReportDocName));
 }
@@ -122,7 +252,7 @@ void QtReportPrinter::SetFontSize(float points) {
 }
 
 float QtReportPrinter::ScaleHeight() {
-  if (printer_missing_) throw PrintFailure("the chosen printer is not there");
+  if (printer_missing_) throw PrintFailure(MissingPrinter(chosen_queue_));
   if (!pdf_ && !job_) throw PrintFailure("no output file chosen");
   const QRectF area = device().pageLayout().paintRect(QPageLayout::Point);
   if (area.height() <= 0) throw PrintFailure("no printable area");
@@ -130,18 +260,18 @@ float QtReportPrinter::ScaleHeight() {
 }
 
 void QtReportPrinter::Begin() {
-  if (printer_missing_) throw PrintFailure("the chosen printer is not there");
+  if (printer_missing_) throw PrintFailure(MissingPrinter(chosen_queue_));
   // Where the font system has no font at all, Qt draws every character as
   // a box: a page of black bars is no report.
   if (QFontInfo(font_).family().isEmpty()) throw PrintFailure("no font to draw the report in");
-  if (wanted_ && !wanted_()) throw PrintFailure("the print was given up");
+  if (wanted_ && !wanted_()) throw PrintFailure(kGivenUp);
   if (pdf_) {
     if (!painter_->begin(pdf_.get())) throw PrintFailure("cannot start the PDF file");
   } else if (!job_) {
     throw PrintFailure("no output file chosen");
   } else if (job_->outputFormat() == QPrinter::PdfFormat) {
     // With no printer at all Qt falls back to PDF output without a file name.
-    throw PrintFailure("no printer, and no output file chosen");
+    throw PrintFailure(MissingPrinter(QString()));
   } else if (!painter_->begin(job_.get())) {
     throw PrintFailure("cannot start the print job on " + job_->printerName().toStdString());
   }
@@ -187,7 +317,8 @@ void QtReportPrinter::NewPage() {
 
 void QtReportPrinter::EndDoc() {
   if (!painter_->isActive()) return;
-  if (job_ && wanted_ && !wanted_()) throw PrintFailure("the print was given up");
+  if (job_ && wanted_ && !wanted_()) throw PrintFailure(kGivenUp);
+  const std::time_t handed_over = std::time(nullptr);
   if (!painter_->end()) throw PrintFailure("the print job was refused");
   page_finished_ = false;
   if (!pdf_target_.isEmpty()) return CommitPdf();
@@ -196,8 +327,21 @@ void QtReportPrinter::EndDoc() {
     // Qt hands the job to CUPS inside end() and drops the answer, so a queue
     // that refuses jobs would look like success. Its call was the last CUPS
     // request of this thread, whose status CUPS keeps for us.
-    const std::string refused = LastCupsError();
-    if (!refused.empty()) throw PrintFailure(refused);
+    const CupsAnswer refused = LastCupsAnswer();
+    // IPP_STATUS_ERROR_NOT_FOUND, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS
+    constexpr int kNotFound = 0x0406, kNotAccepting = 0x0506;
+    const std::string queue = job_->printerName().toStdString();
+    if (refused.status == kNotAccepting)
+      throw PrintFailure("the queue " + queue + " rejects jobs (" + refused.text + ")");
+    if (refused.status == kNotFound) throw PrintFailure("the queue " + queue + " is gone");
+    if (refused.status != 0) {
+      const std::string unreachable = UnreachableServer();
+      throw PrintFailure(unreachable.empty() ? refused.text : unreachable);
+    }
+    // The server took the job only after the window had given it up and
+    // told the user it failed: it must not print.
+    if (wanted_ && !wanted_())
+      throw PrintFailure(CancelLateJob(job_->printerName(), job_->docName(), handed_over));
   }
 }
 

@@ -41,11 +41,17 @@ namespace karvolt {
 //
 // On a native printer, a job that the print system refuses (a queue that
 // rejects jobs or no longer exists) fails in EndDoc.
+// The reason of a job given up before anything of it reached the print
+// system.
+inline constexpr const char* kGivenUp = "the print was given up";
+
 class QtReportPrinter : public ReportPrinter {
  public:
   // `wanted`, where given, is asked before the job starts on a print queue
-  // and before it is handed over: once it says no, the job fails and
-  // nothing is sent. Making a job for a print queue asks the print system,
+  // and before it is handed over: once it says no, the job fails
+  // (kGivenUp) and nothing is sent. Where it says no only once the print
+  // system has taken the job, the job is cancelled there, and the reason
+  // says whether that worked. Making a job for a print queue asks the print system,
   // so it waits as long as its server does.
   QtReportPrinter(const std::optional<PrintChoice>& choice, const QFont& face,
                   std::function<bool()> wanted = {});
@@ -65,6 +71,7 @@ class QtReportPrinter : public ReportPrinter {
 
   std::unique_ptr<QPrinter> job_;
   bool printer_missing_ = false;  // the chosen printer is unknown to the print system
+  QString chosen_queue_;          // the print queue the user chose, if any
   QString pdf_target_;            // the file the user chose, for PDF output
   QByteArray pdf_bytes_;
   QBuffer pdf_buffer_;

@@ -23,6 +23,7 @@
 #include "input/contrast.h"
 #include "input/form_commands.h"
 #include "input/results.h"
+#include "print/held_input.h"
 #include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
@@ -288,10 +289,21 @@ double Form1::LineHeightTwips() const {
   return PixelsToTwips(QFontMetrics(font()).height(), logicalDpiY());
 }
 
+// Keys, clicks and a close request that come while a print waits on the
+// print system wait too, and reach the window once the print has ended; a
+// failure box shows before them.
 void Form1::PrintCommand() {
-  PrintOn(printer_, *this, race_, info_, LineHeightTwips(), font(), message_);
+  HeldInput held(this);
+  const MessageFn box = [this, &held](const std::string& text) {
+    held.TakePending();
+    message_(text);
+  };
+  PrintOn(printer_, *this, race_, info_, LineHeightTwips(), font(), box, print_wait_, print_job_);
 }
 
-void Form1::PrintSetupCommand() { printer_.Setup(this); }
+void Form1::PrintSetupCommand() {
+  HeldInput held(this);
+  printer_.Setup(this, [&held] { held.TakePending(); });
+}
 
 }  // namespace karvolt

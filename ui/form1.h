@@ -13,6 +13,7 @@
 #include "input/race_form.h"
 #include "model/message.h"
 #include "model/race_state.h"
+#include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/program_info.h"
 #include "ui/window_layout.h"
@@ -48,6 +49,13 @@ class Form1 : public QMainWindow, public RaceForm {
   // The printer settings the window prints with, as Print Setup confirmed
   // them (see PrinterSettings).
   PrinterSettings& printerSettings() { return printer_; }
+  // What runs a print job for a print queue and how long the print command
+  // waits for it (PrintOn's `run` and `limit`): a test puts a stand-in for
+  // the print system here.
+  void SetPrintJob(JobRunner run, std::chrono::milliseconds wait) {
+    print_job_ = std::move(run);
+    print_wait_ = wait;
+  }
   // Height of a text in the window's font, in twips: the sum of its lines.
   double TextHeightTwips(const std::string& text) const;
   // Height of one line in the window's font, in twips.
@@ -72,6 +80,8 @@ class Form1 : public QMainWindow, public RaceForm {
   // took it: its LostFocus runs when the focus lands on another control.
   int focus_away_from_ = -1;
   PrinterSettings printer_;
+  JobRunner print_job_ = RunReportJob;
+  std::chrono::milliseconds print_wait_ = kPrintServerWait;
   // The check colours as drawn on the scheme's background (see SetColor),
   // read from the palette at start and again on each change of it.
   Rgb scheme_base_, scheme_text_, normal_shown_, error_shown_;

@@ -30,7 +30,9 @@ ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
 
 work=$(mktemp -d)
 cupsd_pid=
+proxy_pid=
 cleanup() {
+  [ -n "$proxy_pid" ] && kill "$proxy_pid" 2>/dev/null
   if [ -n "$cupsd_pid" ]; then
     # A test that stalls the server continues it; in case it could not.
     kill -CONT "$cupsd_pid" 2>/dev/null
@@ -96,9 +98,29 @@ done
 lpadmin -p PDF -E -v "file://$work/out/PDF.ps" -m "$ppd" || { echo "lpadmin PDF failed"; exit 1; }
 lpadmin -d A || exit 1
 
+# With KARVOLT_SLOW_SERVER=1, the test talks to the server through a proxy
+# that holds the requests that KARVOLT_SLOW_CONTROL names (delaying_proxy.py).
+client_server=$sock
+if [ -n "${KARVOLT_SLOW_SERVER:-}" ]; then
+  command -v python3 >/dev/null || skip "python3 is not installed (the delaying proxy)"
+  client_server=$work/slow.sock
+  export KARVOLT_SLOW_CONTROL=$work/slow.conf
+  : >"$KARVOLT_SLOW_CONTROL"
+  python3 "$(dirname "$0")/delaying_proxy.py" "$client_server" "$sock" "$KARVOLT_SLOW_CONTROL" \
+    >"$work/log/proxy.out" 2>&1 &
+  proxy_pid=$!
+  for _ in $(seq 50); do [ -S "$client_server" ] && break; sleep 0.1; done
+  [ -S "$client_server" ] || { echo "the delaying proxy did not start"; cat "$work/log/proxy.out"; exit 1; }
+fi
+
 status=0
-KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_OUT=$work/out KARVOLT_CUPSD_PID=$cupsd_pid \
-  QT_QPA_PLATFORM=offscreen "$test_binary" "$@" || status=1
+CUPS_SERVER=$client_server KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_OUT=$work/out \
+  KARVOLT_CUPSD_PID=$cupsd_pid QT_QPA_PLATFORM=offscreen "$test_binary" "$@" || status=1
+if [ -n "$proxy_pid" ]; then
+  kill "$proxy_pid" 2>/dev/null
+  wait "$proxy_pid" 2>/dev/null
+  proxy_pid=
+fi
 
 # Every job done, then what the queue PDF received.
 for _ in $(seq 300); do

@@ -5,8 +5,10 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -36,8 +38,11 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "print/print_job.h"
@@ -137,6 +142,40 @@ QStringList TakePrintLog() {
   const QMutexLocker hold(&log_lock);
   return std::exchange(print_log, {});
 }
+
+// A print system behind the job runner's seam: each job it is given takes
+// `delay`, then fails for `refusal` (where not empty) or is printed, unless
+// the window gave it up meanwhile.
+struct StandInServer {
+  std::chrono::milliseconds delay{0};
+  std::string refusal;
+  std::mutex lock;
+  QStringList jobs;  // the lead each job was given, in order
+  int printed = 0;
+
+  static karvolt::JobRunner Runner(const std::shared_ptr<StandInServer>& server) {
+    return [server](const karvolt::ReportJob& job, const std::function<bool()>& wanted) {
+      {
+        const std::lock_guard<std::mutex> hold(server->lock);
+        server->jobs << QString::fromStdString(job.form.fields[int(karvolt::Field::GA)]);
+      }
+      std::this_thread::sleep_for(server->delay);
+      if (wanted && !wanted()) return std::string("the print was given up");
+      if (!server->refusal.empty()) return server->refusal;
+      const std::lock_guard<std::mutex> hold(server->lock);
+      ++server->printed;
+      return std::string();
+    };
+  }
+  QStringList Jobs() {
+    const std::lock_guard<std::mutex> hold(lock);
+    return jobs;
+  }
+  int Printed() {
+    const std::lock_guard<std::mutex> hold(lock);
+    return printed;
+  }
+};
 
 }  // namespace
 
@@ -246,6 +285,108 @@ class WindowPrintTest : public QObject {
     QVERIFY(LibcupsInMaps());
   }
 
+  // The job runner's seam at the window's own bound: a print system that
+  // refuses the job, one that answers only after the bound (the print fails
+  // at the bound, and the job, given up, is not printed when it answers),
+  // and one that prints. Each fails or prints as the one line says, and the
+  // next print after it goes out.
+  void printServerOutcomes_data() {
+    QTest::addColumn<int>("delay_ms");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("refuses") << 0 << "the queue A rejects jobs"
+                             << "karvolt.print: the queue A rejects jobs";
+    QTest::newRow("answers after the bound")
+        << 10500 << QString() << "karvolt.print: the print server did not answer within 10 s";
+    QTest::newRow("answers") << 300 << QString() << QString();
+  }
+  void printServerOutcomes() {
+    QFETCH(int, delay_ms);
+    QFETCH(QString, refusal);
+    QFETCH(QString, logged);
+    auto server = std::make_shared<StandInServer>();
+    server->delay = std::chrono::milliseconds(delay_ms);
+    server->refusal = refusal.toStdString();
+    w_->SetPrintJob(StandInServer::Runner(server), karvolt::kPrintServerWait);
+    QElapsedTimer clock;
+    clock.start();
+    const QString shown = print();
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(shown, logged.isEmpty() ? QString() : kFailure);
+    QCOMPARE(TakePrintLog(), logged.isEmpty() ? QStringList() : QStringList{logged});
+    const qint64 bound = karvolt::kPrintServerWait.count();
+    QVERIFY2(waited < bound + 500, qPrintable(QString::number(waited)));
+    if (delay_ms > bound) QVERIFY2(waited >= bound - 200, qPrintable(QString::number(waited)));
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+    QCOMPARE(server->Printed(), logged.isEmpty() ? 1 : 0);
+
+    server->delay = std::chrono::milliseconds(0);
+    server->refusal.clear();
+    QCOMPARE(print(), QString());
+    QCOMPARE(server->Printed(), logged.isEmpty() ? 2 : 1);
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // Keys, a click and a close request while a print waits (sent to the
+  // window as the platform sends them): none takes effect inside the
+  // print. A failure box shows first and stays, whatever keys came before
+  // it (Return among them); then the input reaches the window in order:
+  // the lead edited, Return's update, Ctrl+P's second print (of the edited
+  // lead), the click on Reset, and at last the close.
+  void inputDuringTheWaitComesAfter_data() {
+    QTest::addColumn<int>("delay_ms");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("no answer within the bound") << 2500 << QString();
+    QTest::newRow("refused") << 700 << "the queue A rejects jobs";
+    QTest::newRow("printed") << 700 << QString();
+  }
+  void inputDuringTheWaitComesAfter() {
+    QFETCH(int, delay_ms);
+    QFETCH(QString, refusal);
+    const bool fails = delay_ms > 1500 || !refusal.isEmpty();
+    auto server = std::make_shared<StandInServer>();
+    server->delay = std::chrono::milliseconds(delay_ms);
+    server->refusal = refusal.toStdString();
+    w_->SetPrintJob(StandInServer::Runner(server), std::chrono::milliseconds(1500));
+    auto* lead = w_->findChild<QLineEdit*>("txtGA");
+    auto* reset = w_->findChild<QPushButton*>("CmReset");
+    QVERIFY(lead && reset);
+    lead->setFocus(Qt::OtherFocusReason);
+    lead->end(false);
+    QWindow* window = w_->windowHandle();
+    QTimer::singleShot(300, w_.get(), [&] {
+      for (int i = 0; i < 3; ++i) QTest::keyClick(window, Qt::Key_Backspace);
+      QTest::keyClick(window, Qt::Key_2);
+      QTest::keyClick(window, Qt::Key_Return);
+      QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+      QTest::mouseClick(window, Qt::LeftButton, {}, reset->mapTo(w_.get(), reset->rect().center()));
+      QCloseEvent close;
+      QCoreApplication::sendEvent(window, &close);
+    });
+    QStringList boxes;
+    QString at_first_box;
+    ModalCloser closer([&](QWidget* m) {
+      auto* box = qobject_cast<QMessageBox*>(m);
+      boxes << (box ? box->text() : QString("unexpected"));
+      if (boxes.size() > 1) return;
+      // A while with the box open: the held Return must not close it.
+      QTest::qWait(300);
+      at_first_box = QString("%1 %2 %3 %4")
+                         .arg(m->isVisible() ? "box open" : "box closed", lead->text())
+                         .arg(server->Jobs().size())
+                         .arg(w_->isVisible() ? "window open" : "window closed");
+    });
+    QTest::keyClick(lead, Qt::Key_P, Qt::ControlModifier);
+    if (fails) QCOMPARE(at_first_box, QString("box open 1.5 1 window open"));
+    else QCOMPARE(lead->text(), QString("1.5"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w_->isVisible(), 10000);
+    QCOMPARE(server->Jobs(), (QStringList{"1.5", "2"}));
+    QCOMPARE(race_->GA, 2.0);
+    QCOMPARE(lead->text(), QString());
+    QCOMPARE(boxes.size(), fails ? 2 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+  }
+
   // Each step sets the printer up as a confirmed Print Setup would (or
   // changes the world around it), then Ctrl+P; "fails" steps must show the
   // message, log one line with the reason and leave the file they name as
@@ -255,6 +396,8 @@ class WindowPrintTest : public QObject {
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("no printer, then a file") << QStringList{"no printer", "file"};
     QTest::newRow("fail twice, then a file") << QStringList{"no printer", "missing folder", "file"};
+    QTest::newRow("server refuses, none, then a file")
+        << QStringList{"server refuses", "no printer", "file"};
     QTest::newRow("a file, a failure, a file") << QStringList{"file", "missing folder", "file"};
     QTest::newRow("missing folder, made, same settings")
         << QStringList{"missing folder", "make the folder"};
@@ -277,9 +420,26 @@ class WindowPrintTest : public QObject {
       QByteArray before;  // what the named file held before the print
       bool limited = false;
       QString reason;  // in the line logged for a failure
+      std::unique_ptr<int, void (*)(int*)> server_socket(nullptr, [](int* fd) {
+        ::close(*fd);
+        delete fd;
+        qputenv("CUPS_SERVER", "/nonexistent");
+      });
       if (step == "no printer") {
         file.clear();
-        reason = "no printer";
+        reason = "there is no print server at /nonexistent";
+      } else if (step == "server refuses") {
+        // A socket that a print server bound and takes no connection on.
+        file.clear();
+        const QByteArray at = QFile::encodeName(path("cups.sock"));
+        sockaddr_un name{};
+        name.sun_family = AF_UNIX;
+        QVERIFY(size_t(at.size()) < sizeof name.sun_path);
+        memcpy(name.sun_path, at.constData(), size_t(at.size()) + 1);
+        server_socket.reset(new int(::socket(AF_UNIX, SOCK_STREAM, 0)));
+        QVERIFY(::bind(*server_socket, reinterpret_cast<sockaddr*>(&name), sizeof name) == 0);
+        qputenv("CUPS_SERVER", at);
+        reason = "the print server at " + path("cups.sock") + " refused the connection";
       } else if (step == "file") {
         printTo(file);
         fails = false;
@@ -396,6 +556,46 @@ class WindowPrintTest : public QObject {
     const double pitch = QFontMetricsF(report, &page).height() * 72.0 / 1200.0;
     QVERIFY2(qAbs((last - first) / 21.0 - pitch) < 0.01,
              qPrintable(QString("pitch %1, font height %2").arg((last - first) / 21.0).arg(pitch)));
+  }
+
+  // Keys typed on a real X server while a print waits (xdotool, through
+  // the X server's queue, as a user's keys come): held, the failure box
+  // shows first and stays, then the keys reach the window in order, the
+  // Ctrl+P among them starting the second print.
+  void inputDuringTheWaitOnX() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("needs xdotool");
+    auto server = std::make_shared<StandInServer>();
+    server->delay = std::chrono::milliseconds(1500);
+    server->refusal = "the queue A rejects jobs";
+    w_->SetPrintJob(StandInServer::Runner(server), std::chrono::milliseconds(3000));
+    auto* lead = w_->findChild<QLineEdit*>("txtGA");
+    lead->setFocus(Qt::OtherFocusReason);
+    lead->end(false);
+    const QString window = QString::number(w_->winId());
+    QCOMPARE(QProcess::execute("xdotool", {"windowfocus", "--sync", window}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w_.get(), 3000);
+
+    QTimer::singleShot(300, w_.get(), [] {
+      QProcess::startDetached("xdotool", {"key", "--delay", "30", "BackSpace", "BackSpace",
+                                          "BackSpace", "2", "Return", "ctrl+p"});
+    });
+    QStringList boxes;
+    QString at_first_box;
+    ModalCloser closer([&](QWidget* m) {
+      boxes << static_cast<QMessageBox*>(m)->text();
+      if (boxes.size() > 1) return;
+      QTest::qWait(300);
+      at_first_box = QString("%1 %2 %3")
+                         .arg(m->isVisible() ? "box open" : "box closed", lead->text())
+                         .arg(server->Jobs().size());
+    });
+    w_->findChild<QAction*>("Print")->trigger();
+    QCOMPARE(at_first_box, QString("box open 1.5 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.size(), 2, 10000);
+    QCOMPARE(server->Jobs(), (QStringList{"1.5", "2"}));
+    QCOMPARE(race_->GA, 2.0);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
   }
 
   // After Print Setup the keyboard is the window's again without anybody
@@ -863,9 +1063,13 @@ class WindowPrintTest : public QObject {
     printOn("A");
     const int a = completed("A");
     QVERIFY(admin("cupsreject", {"A"}));
+    TakePrintLog();
     const QString refused = print();
+    const QStringList log = TakePrintLog();
     QVERIFY(admin("cupsaccept", {"A"}));
     QCOMPARE(refused, kFailure);
+    QVERIFY2(log.size() == 1 && log[0].startsWith("karvolt.print: the queue A rejects jobs"),
+             qPrintable(log.join(" / ")));
     QCOMPARE(print(), QString());
     waitForCompleted("A", a + 1);
   }
@@ -880,7 +1084,9 @@ class WindowPrintTest : public QObject {
     printOn("Gone");
     QCOMPARE(w_->printerSettings().choice()->printer, QString("Gone"));
     QVERIFY(admin("lpadmin", {"-x", "Gone"}));
+    TakePrintLog();
     QCOMPARE(print(), kFailure);
+    QCOMPARE(TakePrintLog(), QStringList{"karvolt.print: the queue Gone is gone"});
     const int a = completed("A");
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
@@ -907,10 +1113,30 @@ class WindowPrintTest : public QObject {
     connect(&repaint, &QTimer::timeout, w_.get(), [this] { w_->update(); });
     repaint.start(100);
 
+    // During the wait: a digit typed into the lead and a click on Reset,
+    // which must wait for the print to end, and come in that order.
+    auto* lead = w_->findChild<QLineEdit*>("txtGA");
+    auto* reset = w_->findChild<QPushButton*>("CmReset");
+    lead->setFocus(Qt::OtherFocusReason);
+    lead->end(false);
+    QString during;
+    QTimer::singleShot(1000, w_.get(), [&] {
+      QTest::keyClick(w_->windowHandle(), Qt::Key_7);
+      QTest::mouseClick(w_->windowHandle(), Qt::LeftButton, {},
+                        reset->mapTo(w_.get(), reset->rect().center()));
+      QTimer::singleShot(500, w_.get(), [&] { during = lead->text(); });
+    });
+
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
     QElapsedTimer clock;
     clock.start();
     const QString stalled = print();
+    const QString after_box = lead->text();
+    QTRY_COMPARE_WITH_TIMEOUT(lead->text(), QString(), 3000);
+    QTest::qWait(100);
+    QCOMPARE(lead->text(), QString());  // the 7, then Reset
+    QCOMPARE(during, QString("1.5"));
+    QCOMPARE(after_box, QString("1.5"));
     const qint64 print_ms = clock.elapsed();
     const int painted = paints.count;
     bool opened = false;
@@ -942,6 +1168,109 @@ class WindowPrintTest : public QObject {
     QVERIFY(TakePrintLog().isEmpty());
   }
 
+  // A print server that holds the job's creation for 12 s (the delaying
+  // proxy in front of the private server): the print fails at the bound,
+  // and when the server does take the job, it is cancelled there, with a
+  // line that says so, and nothing is printed. With the proxy quick again,
+  // the next print goes out.
+  void cupsSlowServerJobIsCancelled() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    printOn("A");
+    const int on_a = completed("A");
+    auto hold = [](const QByteArray& lines) {
+      QFile control(qEnvironmentVariable("KARVOLT_SLOW_CONTROL"));
+      QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      control.write(lines);
+    };
+    hold("0005 12\n0002 12\n");  // Create-Job, Print-Job
+    TakePrintLog();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(print(), kFailure);
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited < 10500, qPrintable(QString::number(waited)));
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: the print server did not answer within 10 s"});
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+    const QStringList late = TakePrintLog();
+    QVERIFY2(late.size() == 1 &&
+                 QRegularExpression("^karvolt.print: the print server took the job after it was "
+                                    "given up; it was cancelled there \\(job \\d+\\)$")
+                     .match(late[0])
+                     .hasMatch(),
+             qPrintable(late.join(" / ")));
+    // The cancelled job ends without a page (the file device may have
+    // opened its file).
+    QTRY_VERIFY_WITH_TIMEOUT(Run("lpstat", {"-o", "A"}).isEmpty(), 30000);
+    QTest::qWait(1000);
+    QFile out(QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath("A.ps"));
+    if (out.open(QIODevice::ReadOnly)) {
+      const QByteArray sent = out.readAll();
+      QVERIFY2(!sent.contains("\n%%Page:"), "the job given up printed a page");
+      out.close();
+      QVERIFY(out.remove());
+    }
+
+    hold("");
+    QCOMPARE(print(), QString());
+    waitForCompleted("A", on_a + 2);  // the cancelled job counts as done
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // Print Setup on a server that holds every request: from the menu to the
+  // open dialog, or to the end of the command where it does not open, stays
+  // within the bound, however many requests the dialog makes, and the window
+  // is never frozen for half of it; the log says why it did not open.
+  void cupsSlowServerSetupWithinTheBound_data() {
+    QTest::addColumn<QByteArray>("delay");
+    QTest::newRow("every request 1 s") << QByteArray("1");
+    QTest::newRow("every request 0.3 s") << QByteArray("0.3");
+    QTest::newRow("every request 0.05 s") << QByteArray("0.05");
+  }
+  void cupsSlowServerSetupWithinTheBound() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    QFETCH(QByteArray, delay);
+    {
+      QFile control(qEnvironmentVariable("KARVOLT_SLOW_CONTROL"));
+      QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      control.write("* " + delay + "\n");
+    }
+    // The longest the window went without running its event loop.
+    QElapsedTimer since_tick;
+    qint64 longest_freeze = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout,
+            [&] { longest_freeze = qMax(longest_freeze, since_tick.restart()); });
+    since_tick.start();
+    tick.start(20);
+    TakePrintLog();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 opened_after = -1;
+    {
+      ModalCloser closer([&](QWidget*) { opened_after = clock.elapsed(); });
+      w_->findChild<QAction*>("PrintSetup")->trigger();
+    }
+    const qint64 ended = clock.elapsed();
+    tick.stop();
+    const QStringList log = TakePrintLog();
+    {
+      QFile control(qEnvironmentVariable("KARVOLT_SLOW_CONTROL"));
+      QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const QString seen = QString("opened after %1 ms, ended after %2 ms, frozen for up to %3 ms")
+                             .arg(opened_after)
+                             .arg(ended)
+                             .arg(longest_freeze);
+    const qint64 answer = opened_after >= 0 ? opened_after : ended;
+    QVERIFY2(answer < karvolt::kPrintServerWait.count() + 500, qPrintable(seen));
+    QVERIFY2(longest_freeze < karvolt::kPrintServerWait.count() / 2, qPrintable(seen));
+    QCOMPARE(log.size(), opened_after >= 0 ? 0 : 1);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+  }
+
   // Until a choice is confirmed, each print goes to the print system's
   // default printer at the time of printing: none at all (the message),
   // then a queue installed and made the default, then another default.
@@ -949,7 +1278,11 @@ class WindowPrintTest : public QObject {
   void cupsDefaultPrinterAtPrintTime() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
     for (const char* queue : {"A", "B", "PDF"}) QVERIFY(admin("lpadmin", {"-x", queue}));
+    TakePrintLog();
     QCOMPARE(print(), kFailure);
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: the print system has no default printer, and no output "
+                         "file was chosen"});
     QVERIFY(addQueue("A") && admin("lpadmin", {"-d", "A"}));
     const int on_a = completed("A");
     QCOMPARE(print(), QString());
