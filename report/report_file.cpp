@@ -78,14 +78,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Nobody but the user or root can add, remove or rename entries.
-bool OnlyTrustedChange(const struct stat& folder) {
-  const uid_t me = ::geteuid();
+bool OnlyTrustedChange(const struct stat& folder, uid_t me) {
   return (folder.st_uid == me || folder.st_uid == 0) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-bool OnlyTrustedChange(int folder) {
+// The rule for `owner`'s entry in the open folder `folder`.
+bool TrustedIn(uid_t owner, int folder) {
   struct stat st {};
-  return ::fstat(folder, &st) == 0 && OnlyTrustedChange(st);
+  return ::fstat(folder, &st) == 0 && TrustedEntry(owner, st, ::geteuid());
 }
 
 // Where a file of the chosen name lives: its folder, open as a path only,
@@ -145,7 +145,7 @@ Place Resolve(const std::string& chosen) {
     if (::fstat(entry.get(), &st) != 0) Fail("cannot write", place.path, errno);
     if (S_ISLNK(st.st_mode)) {
       if (++links > 40) Fail("cannot write", chosen, ELOOP);
-      if (st.st_uid != ::geteuid() && st.st_uid != 0 && !OnlyTrustedChange(place.folder.get()))
+      if (!TrustedIn(st.st_uid, place.folder.get()))
         throw RefusedLink("will not follow " + place.path +
                           ": a link that another user may have placed in a folder others can "
                           "change");
@@ -186,8 +186,7 @@ Place Resolve(const std::string& chosen) {
 // have been put there for the user to write a report into: it stays theirs
 // whichever way it is written.
 void RefuseOthersFile(const Place& place) {
-  const uid_t owner = place.old.st_uid;
-  if (owner != ::geteuid() && owner != 0 && !OnlyTrustedChange(place.folder.get()))
+  if (!TrustedIn(place.old.st_uid, place.folder.get()))
     throw Refused("will not write into " + place.path +
                   ": a file that another user owns in a folder others can change");
 }
@@ -438,6 +437,10 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
 }
 
 }  // namespace
+
+bool TrustedEntry(uid_t owner, const struct stat& folder, uid_t me) {
+  return owner == me || owner == 0 || OnlyTrustedChange(folder, me);
+}
 
 void IgnoreFileSizeSignal() {
   struct sigaction now {};

@@ -3,6 +3,9 @@
 // the machine may share.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -61,6 +64,14 @@ struct NameCheck {
   std::string reason;  // for the last three: the line WriteReportFile would fail with
 };
 NameCheck CheckReportName(const std::string& path);
+
+// The rule for a link met anywhere on the way and for a file already at the
+// name: an entry that `owner` made in a folder with the status `folder` is
+// followed or written into by the user `me` when it is the user's or root's,
+// or when nobody but the user and root can change that folder (neither its
+// group nor others may write there). Anything else may have been planted by
+// another user and is refused.
+bool TrustedEntry(uid_t owner, const struct stat& folder, uid_t me);
 
 // Keeps a limit on the size of files from ending the program with SIGXFSZ:
 // the write that reaches it fails with EFBIG instead. Leaves a handler that

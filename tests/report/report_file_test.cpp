@@ -379,6 +379,41 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
 }
 
 // A folder of the test's own, removed with all in it.
+// The rule behind every refusal of a planted link or file, case by case: no
+// second user is needed to see it, so it holds where the tests cannot run as
+// root. The user is 1000; 2000 is another user.
+struct TrustCase {
+  const char* name;
+  uid_t owner;       // of the link or file
+  uid_t folder_uid;  // of the folder it stands in
+  mode_t folder_mode;
+  bool trusted;
+};
+void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
+class ReportFileTrust : public ::testing::TestWithParam<TrustCase> {};
+
+TEST_P(ReportFileTrust, Rule) {
+  const TrustCase& c = GetParam();
+  struct stat folder {};
+  folder.st_uid = c.folder_uid;
+  folder.st_mode = S_IFDIR | c.folder_mode;
+  EXPECT_EQ(karvolt::TrustedEntry(c.owner, folder, 1000), c.trusted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFileTrust,
+    ::testing::Values(TrustCase{"OwnInShared", 1000, 0, 01777, true},
+                      TrustCase{"RootsInShared", 0, 0, 0777, true},
+                      TrustCase{"OthersInOwnClosed", 2000, 1000, 0755, true},
+                      TrustCase{"OthersInRootsClosed", 2000, 0, 0755, true},
+                      TrustCase{"OthersInSticky", 2000, 0, 01777, false},
+                      TrustCase{"OthersInShared", 2000, 1000, 0777, false},
+                      TrustCase{"OthersInGroupOnly", 2000, 1000, 0770, false},
+                      TrustCase{"OthersInOwnGroupWritable", 2000, 1000, 0775, false},
+                      TrustCase{"OthersInOthersClosed", 2000, 2000, 0755, false},
+                      TrustCase{"OthersInOthersGroupOnly", 2000, 2000, 0770, false}),
+    [](const ::testing::TestParamInfo<TrustCase>& info) { return info.param.name; });
+
 class Folder {
  public:
   Folder() {
