@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print_setup.h"
 
-#include "print/print_job.h"
+#include "print/bounded_wait.h"
 #include "print/qt_internals.h"
 #include "report/report_file.h"
 
