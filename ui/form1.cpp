@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "input/check_colours.h"
 #include "input/checks.h"
-#include "input/contrast.h"
 #include "input/form_commands.h"
 #include "input/results.h"
 #include "print/held_input.h"
