@@ -22,9 +22,9 @@
 #include <QTextOption>
 #include <string_view>
 
+#include "file/report_file.h"
 #include "print/print_setup.h"
 #include "print/qt_internals.h"
-#include "report/report_file.h"
 
 namespace karvolt {
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a library's file includes a header of a layer above its own.
-# The layers from the bottom: model, input, report, print, ui. (Qt headers
+# The layers from the bottom: model, input, report, file, print, ui. (Qt headers
 # are kept out of the Qt-free layers by the build itself: their targets do
 # not link Qt, so its headers are not found.)
 set -u
 cd "$1" || exit 1
-layers=(model input report print ui)
+layers=(model input report file print ui)
 rank() { local i; for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done; echo -1; }
 bad=0
 checked=0
