@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "report/twips_per_inch.h"
+#include "report/twips.h"
 
 namespace karvolt {
 

@@ -27,12 +27,12 @@
 #include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
+#include "report/twips.h"
 #include "ui/menu_style.h"
 #include "ui/message_box.h"
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
 #include "ui/text_box.h"
-#include "ui/twips.h"
 
 #include "ui/icons/window_icon.h"
 
