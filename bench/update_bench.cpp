@@ -12,7 +12,7 @@
 
 #include "input/number_text.h"
 #include "input/results.h"
-#include "tests/print/print_test_support.h"
+#include "tests/support/print_helpers.h"
 #include "ui/form1.h"
 
 namespace {

@@ -50,8 +50,8 @@
 #include "print/qt_internals.h"
 #include "report/print_command.h"
 #include "report/report_text.h"
-#include "tests/print/print_test_support.h"
 #include "tests/support/modal.h"
+#include "tests/support/print_helpers.h"
 #include "ui/form1.h"
 
 using karvolt::Form1;
