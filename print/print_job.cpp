@@ -28,9 +28,9 @@ std::string RunReportJob(const ReportJob& job, const std::function<bool()>& want
   return reason;
 }
 
-void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
-             const ProgramInfo& info, double line_twips, const QFont& face, const MessageFn& show,
-             std::chrono::milliseconds limit, const JobRunner& run) {
+void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
+                 const ProgramInfo& info, double line_twips, const QFont& face,
+                 const MessageFn& show, std::chrono::milliseconds limit, const JobRunner& run) {
   // The report's sources as they stand now, so that a job on another
   // thread reads nothing of the window's.
   ReportJob job{settings.choice(), face, {}, race, info, {}};

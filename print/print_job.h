@@ -49,9 +49,9 @@ std::string RunReportJob(const ReportJob& job, const std::function<bool()>& want
 // that does not answer within `limit` fails the print (the job, stopped at
 // its next step once the server answers, is not sent). Every failure shows
 // kPrintFailureText through `show` and logs one line with its reason.
-void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
-             const ProgramInfo& info, double line_twips, const QFont& face, const MessageFn& show,
-             std::chrono::milliseconds limit = kPrintServerWait,
-             const JobRunner& run = RunReportJob);
+void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
+                 const ProgramInfo& info, double line_twips, const QFont& face,
+                 const MessageFn& show, std::chrono::milliseconds limit = kPrintServerWait,
+                 const JobRunner& run = RunReportJob);
 
 }  // namespace karvolt

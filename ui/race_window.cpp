@@ -298,7 +298,8 @@ void RaceWindow::PrintCommand() {
     held.TakePending();
     message_(text);
   };
-  PrintOn(printer_, *this, race_, info_, LineHeightTwips(), font(), box, print_wait_, print_job_);
+  RunPrintJob(printer_, *this, race_, info_, LineHeightTwips(), font(), box, print_wait_,
+              print_job_);
 }
 
 void RaceWindow::PrintSetupCommand() {

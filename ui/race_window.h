@@ -51,7 +51,7 @@ class RaceWindow : public QMainWindow, public RaceForm {
   // them (see PrinterSettings).
   PrinterSettings& printerSettings() { return printer_; }
   // What runs a print job for a print queue and how long the print command
-  // waits for it (PrintOn's `run` and `limit`): a test puts a stand-in for
+  // waits for it (RunPrintJob's `run` and `limit`): a test puts a stand-in for
   // the print system here.
   void SetPrintJob(JobRunner run, std::chrono::milliseconds wait) {
     print_job_ = std::move(run);
