@@ -7,7 +7,7 @@
 # so that `ctest -L qtfree` runs them alone.
 function(karvolt_gtest name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE karvolt_warnings GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE karvolt_warnings karvolt_test_support GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES LABELS qtfree DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -81,5 +81,5 @@ set(KARVOLT_QT_TRANSLATIONS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS})
 # unless a test gives one).
 function(karvolt_qtest name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE karvolt_ui karvolt_warnings Qt6::Test)
+  target_link_libraries(${name} PRIVATE karvolt_ui karvolt_warnings karvolt_test_support Qt6::Test)
 endfunction()
