@@ -15,17 +15,15 @@
 
 #include "model/probability.h"
 #include "model/race_state.h"
+#include "tests/support/make_race.h"
 #include "tests/support/probability_reference.h"
 
 namespace {
 
 karvolt::RaceState Race(const benchmark::State& state) {
-  karvolt::RaceState race;
-  race.GL1 = static_cast<std::int16_t>(state.range(0));
-  race.GL2 = static_cast<std::int16_t>(state.range(1));
-  race.GE = static_cast<std::int16_t>(state.range(2));
-  race.GA = static_cast<double>(state.range(3)) / 2.0;
-  karvolt::ComputeMagicNumbers(race);
+  karvolt::RaceState race = karvolt::test_support::MakeRace(
+      static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+      static_cast<int>(state.range(2)), static_cast<double>(state.range(3)) / 2.0);
   return race;
 }
 

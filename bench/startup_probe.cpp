@@ -16,7 +16,7 @@
 #ifdef KARVOLT_WINDOW
 #include <QTranslator>
 
-#include "ui/form1.h"
+#include "ui/race_window.h"
 #include "ui/startup.h"
 #elif defined(KARVOLT_STAND_IN)
 #include <QGroupBox>
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   QTranslator qt_texts;
   karvolt::InstallQtTranslations(qt_texts);
   karvolt::RaceState race;
-  karvolt::Form1 window(race);
+  karvolt::RaceWindow window(race);
 #elif defined(KARVOLT_STAND_IN)
   QMainWindow window;
   window.setWindowTitle("Baseball Probability");

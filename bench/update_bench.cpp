@@ -12,8 +12,8 @@
 
 #include "input/number_text.h"
 #include "input/results.h"
-#include "tests/print/print_test_support.h"
-#include "ui/form1.h"
+#include "tests/support/print_helpers.h"
+#include "ui/race_window.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ BENCHMARK(BM_UpdateOutput)
 // are left to an event loop, which does not run here).
 void BM_WindowUpdateOutput(benchmark::State& state) {
   karvolt::RaceState race;
-  karvolt::Form1 window(race);
+  karvolt::RaceWindow window(race);
   window.show();
   window.findChild<QAction*>("Test")->trigger();
   for (auto _ : state) window.UpdateOutputCommand();
@@ -60,7 +60,7 @@ BENCHMARK(BM_WindowUpdateOutput);
 struct PdfWindow {
   QTemporaryDir dir;
   karvolt::RaceState race;
-  karvolt::Form1 window{race};
+  karvolt::RaceWindow window{race};
   PdfWindow() {
     window.findChild<QAction*>("Test")->trigger();
     window.printerSettings().Confirm(karvolt::test_support::FileChoice(dir.filePath("report.pdf")));

@@ -6,8 +6,9 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
+
+#include "input/check_colours.h"
 
 namespace karvolt {
 
@@ -26,13 +27,6 @@ inline constexpr int kTintedCount = 4;
 // The eight result labels of the Output frame.
 enum class Result { P, Q, OneOverQ, POverQ, MNT1, MNW1, MNT2, MNW2 };
 inline constexpr int kResultCount = 8;
-
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-inline constexpr Rgb kErrorRed{128, 0, 0};
-inline constexpr Rgb kNormalBlack{0, 0, 0};
 
 inline constexpr const char* kErrorMark = "ERROR -->";
 

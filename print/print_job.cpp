@@ -1,28 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print_job.h"
 
-#include <QCursor>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGuiApplication>
-#include <QTimer>
-#include <algorithm>
 #include <atomic>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "print/qt_report_printer.h"
 #include "report/print_command.h"
 
 namespace karvolt {
 
-Q_LOGGING_CATEGORY(lcPrint, "karvolt.print")
-
 namespace {
-
-std::atomic<int> threads_running{0};
 
 // What a job running on a thread of its own leaves for the window.
 struct Outcome {
@@ -32,8 +20,6 @@ struct Outcome {
 
 }  // namespace
 
-int PrintThreadsRunning() { return threads_running.load(); }
-
 std::string RunReportJob(const ReportJob& job, const std::function<bool()>& wanted) {
   QtReportPrinter printer(job.choice, job.face, wanted);
   std::string reason;
@@ -42,42 +28,9 @@ std::string RunReportJob(const ReportJob& job, const std::function<bool()>& want
   return reason;
 }
 
-bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit) {
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  ++threads_running;
-  std::thread([work = std::move(work), done] {
-    work();
-    done->set_value();
-    --threads_running;
-  }).detach();
-
-  // A print server that answers does so in well under this: no wait
-  // cursor, no nested event loop for it.
-  constexpr std::chrono::milliseconds kMoment{100};
-  if (finished.wait_for(std::min(limit, kMoment)) == std::future_status::ready) return true;
-  if (limit <= kMoment) return false;
-
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  QElapsedTimer clock;
-  clock.start();
-  QEventLoop loop;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
-        clock.elapsed() + kMoment.count() >= limit.count())
-      loop.quit();
-  });
-  poll.start();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  QGuiApplication::restoreOverrideCursor();
-  return finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
-
-void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
-             const ProgramInfo& info, double line_twips, const QFont& face, const MessageFn& show,
-             std::chrono::milliseconds limit, const JobRunner& run) {
+void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
+                 const ProgramInfo& info, double line_twips, const QFont& face,
+                 const MessageFn& show, std::chrono::milliseconds limit, const JobRunner& run) {
   // The report's sources as they stand now, so that a job on another
   // thread reads nothing of the window's.
   ReportJob job{settings.choice(), face, {}, race, info, {}};

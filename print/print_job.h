@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QFont>
-#include <QLoggingCategory>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -14,27 +13,12 @@
 #include "input/race_form.h"
 #include "model/message.h"
 #include "model/race_state.h"
+#include "print/bounded_wait.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
 #include "report/program_info.h"
 
 namespace karvolt {
-
-// One line for each printing failure, with its reason, e.g.
-// "karvolt.print: cannot replace /home/u/report.pdf: Permission denied".
-// Nothing on success.
-Q_DECLARE_LOGGING_CATEGORY(lcPrint)
-
-// Runs `work` on a thread of its own and waits for it at most `limit`. The
-// calling thread's event loop runs meanwhile for everything but user input:
-// the window repaints, while keys and clicks wait for the end, as they do
-// behind a window that is busy. Returns whether `work` finished in time; if
-// not, its thread runs on by itself until `work` returns, so `work` must
-// own (hold copies of) everything it uses.
-bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit);
-
-// How many threads that RunWithin started have not finished yet.
-int PrintThreadsRunning();
 
 // What one print job works from: the printer settings and the report's
 // sources as they stood when the print began, held as copies, so that a job
@@ -65,9 +49,9 @@ std::string RunReportJob(const ReportJob& job, const std::function<bool()>& want
 // that does not answer within `limit` fails the print (the job, stopped at
 // its next step once the server answers, is not sent). Every failure shows
 // kPrintFailureText through `show` and logs one line with its reason.
-void PrintOn(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
-             const ProgramInfo& info, double line_twips, const QFont& face, const MessageFn& show,
-             std::chrono::milliseconds limit = kPrintServerWait,
-             const JobRunner& run = RunReportJob);
+void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
+                 const ProgramInfo& info, double line_twips, const QFont& face,
+                 const MessageFn& show, std::chrono::milliseconds limit = kPrintServerWait,
+                 const JobRunner& run = RunReportJob);
 
 }  // namespace karvolt

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print_setup.h"
 
-#include "print/print_job.h"
+#include "file/report_file.h"
+#include "print/bounded_wait.h"
 #include "print/qt_internals.h"
-#include "report/report_file.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

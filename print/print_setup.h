@@ -19,10 +19,6 @@ class QWidget;
 
 namespace karvolt {
 
-// How long the window waits for the print system to answer before it gives
-// up (the print then fails, Print Setup does not open).
-inline constexpr std::chrono::milliseconds kPrintServerWait{10000};
-
 // The name that print jobs carry in the print system's queue.
 inline constexpr const char* kReportDocName = "Karvolt report";
 

@@ -22,9 +22,9 @@
 #include <QTextOption>
 #include <string_view>
 
+#include "file/report_file.h"
 #include "print/print_setup.h"
 #include "print/qt_internals.h"
-#include "report/report_file.h"
 
 namespace karvolt {
 
@@ -278,7 +278,7 @@ void QtReportPrinter::Begin() {
   painter_->setFont(font_);
 }
 
-void QtReportPrinter::Print(const std::string& text) {
+void QtReportPrinter::PrintLines(const std::string& text) {
   if (!painter_->isActive()) Begin();
   else if (page_finished_ && !device().newPage()) throw PrintFailure("cannot start a new page");
   page_finished_ = false;
@@ -311,7 +311,7 @@ void QtReportPrinter::Print(const std::string& text) {
 
 void QtReportPrinter::NewPage() {
   // Qt's newPage() followed by end() would add an empty sheet, so the page
-  // break is only noted; the next Print turns it into a real one.
+  // break is only noted; the next PrintLines turns it into a real one.
   if (painter_->isActive()) page_finished_ = true;
 }
 

@@ -60,7 +60,7 @@ class QtReportPrinter : public ReportPrinter {
   void SetFontSize(float points) override;
   float ScaleHeight() override;
   void SetCurrentY(float twips) override { current_y_ = twips; }
-  void Print(const std::string& text) override;
+  void PrintLines(const std::string& text) override;
   void NewPage() override;
   void EndDoc() override;
 

@@ -23,7 +23,7 @@ void PrintReport(ReportPrinter& printer, const RaceForm& form, const RaceState& 
     const float y = middle - half;
     if (!std::isfinite(y)) throw PrintFailure("page position out of range");
     printer.SetCurrentY(y);
-    printer.Print(text);
+    printer.PrintLines(text);
     printer.NewPage();
     printer.EndDoc();
   } catch (const std::exception& failure) {

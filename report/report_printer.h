@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "report/twips_per_inch.h"
+#include "report/twips.h"
 
 namespace karvolt {
 
@@ -20,12 +20,12 @@ class ReportPrinter {
   virtual void SetFontSize(float points) = 0;
   // Height of the printable area of the page.
   virtual float ScaleHeight() = 0;
-  // Where the next Print starts, below the top of the printable area; not
+  // Where the next PrintLines starts, below the top of the printable area; not
   // clamped, a negative value stays negative.
   virtual void SetCurrentY(float twips) = 0;
   // Prints the text from the left edge of the printable area, each line feed
   // one line lower; a page begins only once something is printed on it.
-  virtual void Print(const std::string& text) = 0;
+  virtual void PrintLines(const std::string& text) = 0;
   // Finishes the current page.
   virtual void NewPage() = 0;
   // Finishes the document and hands it to the print system; right after

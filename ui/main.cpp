@@ -8,8 +8,8 @@
 
 #include "model/race_state.h"
 #include "print/print_job.h"
-#include "ui/form1.h"
 #include "ui/program_version.h"
+#include "ui/race_window.h"
 #include "ui/start_failure.h"
 #include "ui/startup.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   QTranslator qt_texts;
   karvolt::InstallQtTranslations(qt_texts);
   karvolt::RaceState race;
-  karvolt::Form1 window(race);
+  karvolt::RaceWindow window(race);
   window.show();
   // Takes the keyboard also where no window manager gives it.
   window.activateWindow();

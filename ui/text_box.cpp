@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <optional>
 
-#include "input/contrast.h"
+#include "input/check_colours.h"
 #include "input/race_form.h"
 #include "ui/rgb_colour.h"
 

@@ -8,13 +8,19 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QRect>
 
+#include "report/twips.h"
 #include "ui/text_box.h"
-#include "ui/twips.h"
 
 namespace karvolt {
 
 namespace {
+
+QRect TwipsRect(int left, int top, int width, int height, double dpi_x, double dpi_y) {
+  return QRect(TwipsToPixels(left, dpi_x), TwipsToPixels(top, dpi_y), TwipsToPixels(width, dpi_x),
+               TwipsToPixels(height, dpi_y));
+}
 
 enum class Kind { Frame, Label, Text, Button };
 

@@ -11,6 +11,7 @@
 
 #include "model/probability.h"
 #include "model/race_state.h"
+#include "tests/support/make_race.h"
 
 namespace {
 
@@ -80,12 +81,7 @@ Seen Request(RaceState& s) {
 }
 
 RaceState MakeRace(int gl1, int gl2, int ge, double ga) {
-  RaceState s;
-  s.GL1 = static_cast<std::int16_t>(gl1);
-  s.GL2 = static_cast<std::int16_t>(gl2);
-  s.GE = static_cast<std::int16_t>(ge);
-  s.GA = ga;
-  ComputeMagicNumbers(s);
+  RaceState s = test_support::MakeRace(gl1, gl2, ge, ga);
   s.P = 0.25;  // results of an earlier race, still standing while a box shows
   s.Q = 0.75;
   return s;

@@ -9,19 +9,12 @@
 #include "model/probability.h"
 #include "model/race_state.h"
 #include "tests/support/exact_race.h"
+#include "tests/support/make_race.h"
 
 namespace karvolt {
 namespace {
 
-RaceState MakeRace(int gl1, int gl2, int ge, double ga) {
-  RaceState s;
-  s.GL1 = static_cast<std::int16_t>(gl1);
-  s.GL2 = static_cast<std::int16_t>(gl2);
-  s.GE = static_cast<std::int16_t>(ge);
-  s.GA = ga;
-  ComputeMagicNumbers(s);
-  return s;
-}
+using test_support::MakeRace;
 
 // Records each message together with what the race held while it was shown.
 struct Recorder {

@@ -23,9 +23,9 @@
 #include "print/qt_internals.h"
 #include "print/qt_report_printer.h"
 #include "report/print_command.h"
-#include "tests/print/print_test_support.h"
 #include "tests/report/report_fixture.h"
 #include "tests/support/modal.h"
+#include "tests/support/print_helpers.h"
 
 using namespace karvolt;
 using karvolt::test_support::FileChoice;

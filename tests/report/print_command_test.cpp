@@ -29,7 +29,9 @@ class RecordingPrinter : public ReportPrinter {
     return scale_height;
   }
   void SetCurrentY(float twips) override { Call("CurrentY " + Num(twips)); }
-  void Print(const std::string& text) override { Call("Print " + std::to_string(text.size())); }
+  void PrintLines(const std::string& text) override {
+    Call("Print " + std::to_string(text.size()));
+  }
   void NewPage() override { Call("NewPage"); }
   void EndDoc() override { Call("EndDoc"); }
 

@@ -18,7 +18,7 @@
 #include <QtTest>
 #include <map>
 
-#include "input/contrast.h"
+#include "input/check_colours.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/rgb_colour.h"
 

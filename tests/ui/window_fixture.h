@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window as the Qt Test suites meet it: a fresh Form1 over a fresh race
+// The window as the Qt Test suites meet it: a fresh RaceWindow over a fresh race
 // for each test function, shown and active, and the steps a user takes on it.
 #pragma once
 
@@ -22,7 +22,7 @@
 
 #include "model/race_state.h"
 #include "tests/support/test_race.h"
-#include "ui/form1.h"
+#include "ui/race_window.h"
 
 namespace karvolt::test_support {
 
@@ -54,11 +54,11 @@ inline QColor TextColour(const QWidget* w) { return w->palette().color(w->foregr
 class WindowTest : public QObject {
  protected:
   std::unique_ptr<RaceState> race_;
-  std::unique_ptr<Form1> w_;
+  std::unique_ptr<RaceWindow> w_;
 
   void Start() {
     race_ = std::make_unique<RaceState>();
-    w_ = std::make_unique<Form1>(*race_);
+    w_ = std::make_unique<RaceWindow>(*race_);
     w_->show();
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));

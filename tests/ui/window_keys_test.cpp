@@ -25,7 +25,7 @@ const char* const kTabRing[] = {"txtGL1", "txtGL2",  "txtGE",      "txtGA",     
 
 }  // namespace
 
-class Form1KeysTest : public WindowTest {
+class RaceWindowKeysTest : public WindowTest {
   Q_OBJECT
 
  private slots:
@@ -315,5 +315,5 @@ class Form1KeysTest : public WindowTest {
   }
 };
 
-QTEST_MAIN(Form1KeysTest)
+QTEST_MAIN(RaceWindowKeysTest)
 #include "window_keys_test.moc"

@@ -50,12 +50,12 @@
 #include "print/qt_internals.h"
 #include "report/print_command.h"
 #include "report/report_text.h"
-#include "tests/print/print_test_support.h"
 #include "tests/support/modal.h"
-#include "ui/form1.h"
+#include "tests/support/print_helpers.h"
+#include "ui/race_window.h"
 
-using karvolt::Form1;
 using karvolt::RaceState;
+using karvolt::RaceWindow;
 using karvolt::test_support::ChoiceSnapshot;
 using karvolt::test_support::FileChoice;
 using karvolt::test_support::ModalCloser;
@@ -75,7 +75,7 @@ QStringList TextLines(const QString& pdf) {
   return lines;
 }
 
-QStringList ReportLines(const Form1& w, const RaceState& race) {
+QStringList ReportLines(const RaceWindow& w, const RaceState& race) {
   QStringList lines =
       QString::fromStdString(karvolt::ReportText(w, race, w.programInfo())).split('\n');
   for (QString& l : lines) l = l.simplified();
@@ -184,7 +184,7 @@ class WindowPrintTest : public QObject {
 
  private:
   std::unique_ptr<RaceState> race_;
-  std::unique_ptr<Form1> w_;
+  std::unique_ptr<RaceWindow> w_;
   std::unique_ptr<QTemporaryDir> dir_;
 
   QString path(const QString& name) const { return dir_->filePath(name); }
@@ -263,7 +263,7 @@ class WindowPrintTest : public QObject {
     TakePrintLog();
     dir_ = std::make_unique<QTemporaryDir>();
     race_ = std::make_unique<RaceState>();
-    w_ = std::make_unique<Form1>(*race_);
+    w_ = std::make_unique<RaceWindow>(*race_);
     w_->show();
     w_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w_.get()));

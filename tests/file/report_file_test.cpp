@@ -28,8 +28,8 @@
 #include <sstream>
 #include <string>
 
+#include "file/report_file.h"
 #include "gtest/gtest.h"
-#include "report/report_file.h"
 #include "report/report_printer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/report_file.h"
+#include "file/report_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "input/contrast.h"
+#include "input/check_colours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Contrast between two colours, and the readable versions of the colours
-// the checks ask for.
+// The colours of the checks: the error mark's red and the normal black that
+// the checks ask for, the contrast between two colours, and the readable
+// versions of the checks' colours that the window draws.
 //
 // The window draws the checks' fixed colours (black, and red RGB(128, 0, 0))
 // where they read on the scheme's background, and a readable stand-in where
@@ -8,9 +9,17 @@
 // (WCAG 2.1: AA for text, non-text contrast).
 #pragma once
 
-#include "input/race_form.h"
+#include <cstdint>
 
 namespace karvolt {
+
+// A colour as the checks ask for it: 8-bit sRGB.
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr Rgb kErrorRed{128, 0, 0};
+inline constexpr Rgb kNormalBlack{0, 0, 0};
 
 inline constexpr double kTextContrast = 4.5;
 inline constexpr double kEdgeContrast = 3.0;

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "input/contrast.h"
+#include "input/check_colours.h"
 
 namespace karvolt {
 

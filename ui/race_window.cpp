@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/form1.h"
+#include "ui/race_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,20 +19,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "input/check_colours.h"
 #include "input/checks.h"
-#include "input/contrast.h"
 #include "input/form_commands.h"
 #include "input/results.h"
 #include "print/held_input.h"
 #include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
+#include "report/twips.h"
 #include "ui/menu_style.h"
 #include "ui/message_box.h"
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
 #include "ui/text_box.h"
-#include "ui/twips.h"
 
 #include "ui/icons/window_icon.h"
 
@@ -77,7 +77,7 @@ QFont WindowFont() {
 
 }  // namespace
 
-Form1::Form1(RaceState& race, QWidget* parent)
+RaceWindow::RaceWindow(RaceState& race, QWidget* parent)
     : QMainWindow(parent),
       race_(race),
       message_([this](const std::string& text) { ShowMessageBox(this, text); }) {
@@ -96,50 +96,50 @@ Form1::Form1(RaceState& race, QWidget* parent)
   controls_ = BuildWindowControls(*this);
   for (QWidget* field : controls_.fields) field->installEventFilter(this);
   for (QPushButton* button : controls_.buttons) button->installEventFilter(this);
-  auto on_click = [this](Button b, void (Form1::*command)()) {
+  auto on_click = [this](Button b, void (RaceWindow::*command)()) {
     connect(controls_.buttons[static_cast<int>(b)], &QPushButton::clicked, this, command);
   };
-  on_click(Button::CheckInput, &Form1::CheckInputsCommand);
-  on_click(Button::UpdateOutput, &Form1::UpdateOutputCommand);
-  on_click(Button::Reset, &Form1::ResetCommand);
+  on_click(Button::CheckInput, &RaceWindow::CheckInputsCommand);
+  on_click(Button::UpdateOutput, &RaceWindow::UpdateOutputCommand);
+  on_click(Button::Reset, &RaceWindow::ResetCommand);
   Load();
 }
 
-Form1::~Form1() = default;
+RaceWindow::~RaceWindow() = default;
 
-void Form1::BuildMenus() {
+void RaceWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   file->setLayoutDirection(layoutDirection());
   file->setObjectName("File");
-  QAction* setup = file->addAction("P&rint Setup", this, &Form1::PrintSetupCommand);
+  QAction* setup = file->addAction("P&rint Setup", this, &RaceWindow::PrintSetupCommand);
   setup->setObjectName("PrintSetup");
-  QAction* print = file->addAction("&Print...", this, &Form1::PrintCommand);
+  QAction* print = file->addAction("&Print...", this, &RaceWindow::PrintCommand);
   print->setObjectName("Print");
   print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   print->setShortcutContext(Qt::WindowShortcut);
   QAction* separator = file->addSeparator();
   separator->setObjectName("Hi");
-  QAction* exit = file->addAction("E&xit", this, &Form1::ExitCommand);
+  QAction* exit = file->addAction("E&xit", this, &RaceWindow::ExitCommand);
   exit->setObjectName("Exit");
 
   QMenu* help = menuBar()->addMenu("&Help");
   help->setLayoutDirection(layoutDirection());
   help->setObjectName("Help");
-  QAction* test = help->addAction("&Test", this, &Form1::TestCommand);
+  QAction* test = help->addAction("&Test", this, &RaceWindow::TestCommand);
   test->setObjectName("Test");
-  QAction* about = help->addAction("&About...", this, &Form1::AboutCommand);
+  QAction* about = help->addAction("&About...", this, &RaceWindow::AboutCommand);
   about->setObjectName("About");
   KeepMenuDirection(*file);
   KeepMenuDirection(*help);
 }
 
-void Form1::Load() {
+void RaceWindow::Load() {
   info_ = MakeProgramInfo();
   LoadForm(*this, TodayText().toStdString());
   controls_.fields[static_cast<int>(Field::GL1)]->setFocus(Qt::OtherFocusReason);
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool RaceWindow::eventFilter(QObject* watched, QEvent* event) {
   auto index_of = [watched](const auto& controls) {
     const auto at = std::find(controls.begin(), controls.end(), watched);
     return at == controls.end() ? -1 : static_cast<int>(at - controls.begin());
@@ -187,7 +187,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void Form1::LostFocus(Field f) {
+void RaceWindow::LostFocus(Field f) {
   switch (f) {
     case Field::GL1: NormalizeGL1(*this, race_); break;
     case Field::GL2: NormalizeGL2(*this, race_); break;
@@ -199,21 +199,21 @@ void Form1::LostFocus(Field f) {
   }
 }
 
-std::string Form1::FieldText(Field f) const {
+std::string RaceWindow::FieldText(Field f) const {
   return controls_.fields[static_cast<int>(f)]->text().toStdString();
 }
 
-void Form1::SetFieldText(Field f, const std::string& text) {
+void RaceWindow::SetFieldText(Field f, const std::string& text) {
   controls_.fields[static_cast<int>(f)]->setText(QString::fromStdString(text));
 }
 
-void Form1::SetMark(Mark m, const std::string& caption) {
+void RaceWindow::SetMark(Mark m, const std::string& caption) {
   ShowLabelText(*controls_.marks[static_cast<int>(m)], QString::fromStdString(caption));
   // While the mark stands, a screen reader hears that its field is in error.
   controls_.marked[static_cast<int>(m)]->SetInError(!caption.empty());
 }
 
-void Form1::TakeSchemeColours() {
+void RaceWindow::TakeSchemeColours() {
   // Every control draws on the palette's Base (see BuildWindowControls).
   const QPalette& scheme = palette();
   scheme_base_ = ToRgb(scheme.color(QPalette::Base));
@@ -225,12 +225,12 @@ void Form1::TakeSchemeColours() {
 // The checks ask for black or red; the control shows that colour where it
 // reads on the scheme's background, and a readable one of its kind where it
 // would not (ReadableCheckColour).
-void Form1::SetColor(Tinted t, Rgb color) {
+void RaceWindow::SetColor(Tinted t, Rgb color) {
   asked_[static_cast<int>(t)] = color;
   ShowColour(t);
 }
 
-void Form1::ShowColour(Tinted t) {
+void RaceWindow::ShowColour(Tinted t) {
   const int i = static_cast<int>(t);
   if (!asked_[i]) return;
   const Rgb asked = *asked_[i];
@@ -248,7 +248,7 @@ void Form1::ShowColour(Tinted t) {
   controls_.tinted[i]->setPalette(own);
 }
 
-void Form1::changeEvent(QEvent* event) {
+void RaceWindow::changeEvent(QEvent* event) {
   // A new scheme: the check colours are chosen again for its background, in
   // the state the checks left them.
   if (event->type() == QEvent::PaletteChange) {
@@ -258,50 +258,51 @@ void Form1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
 }
 
-std::string Form1::ResultText(Result r) const {
+std::string RaceWindow::ResultText(Result r) const {
   return controls_.results[static_cast<int>(r)]->text().toStdString();
 }
 
-void Form1::SetResultText(Result r, const std::string& caption) {
+void RaceWindow::SetResultText(Result r, const std::string& caption) {
   ShowLabelText(*controls_.results[static_cast<int>(r)], QString::fromStdString(caption));
 }
 
-void Form1::UpdateOutputCommand() { UpdateOutput(*this, race_, message_); }
+void RaceWindow::UpdateOutputCommand() { UpdateOutput(*this, race_, message_); }
 
-void Form1::CheckInputsCommand() { CheckInputs(*this, race_); }
+void RaceWindow::CheckInputsCommand() { CheckInputs(*this, race_); }
 
-void Form1::AboutCommand() { message_(AboutText(info_)); }
+void RaceWindow::AboutCommand() { message_(AboutText(info_)); }
 
-void Form1::TestCommand() { TestRace(*this, race_, message_); }
+void RaceWindow::TestCommand() { TestRace(*this, race_, message_); }
 
-void Form1::ResetCommand() { ResetForm(*this, TodayText().toStdString()); }
+void RaceWindow::ResetCommand() { ResetForm(*this, TodayText().toStdString()); }
 
-void Form1::ExitCommand() {
+void RaceWindow::ExitCommand() {
   close();
   QCoreApplication::quit();
 }
 
-double Form1::TextHeightTwips(const std::string& text) const {
+double RaceWindow::TextHeightTwips(const std::string& text) const {
   return LinesHeight(text, LineHeightTwips());
 }
 
-double Form1::LineHeightTwips() const {
+double RaceWindow::LineHeightTwips() const {
   return PixelsToTwips(QFontMetrics(font()).height(), logicalDpiY());
 }
 
 // Keys, clicks and a close request that come while a print waits on the
 // print system wait too, and reach the window once the print has ended; a
 // failure box shows before them.
-void Form1::PrintCommand() {
+void RaceWindow::PrintCommand() {
   HeldInput held(this);
   const MessageFn box = [this, &held](const std::string& text) {
     held.TakePending();
     message_(text);
   };
-  PrintOn(printer_, *this, race_, info_, LineHeightTwips(), font(), box, print_wait_, print_job_);
+  RunPrintJob(printer_, *this, race_, info_, LineHeightTwips(), font(), box, print_wait_,
+              print_job_);
 }
 
-void Form1::PrintSetupCommand() {
+void RaceWindow::PrintSetupCommand() {
   HeldInput held(this);
   printer_.Setup(this, [&held] { held.TakePending(); });
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window. One update runs: Enter in a field -> UpdateOutput
-// (input/) -> CheckInputs -> ComputeMagicNumbers -> ComputeProbability
-// (model/) -> the result labels, written back through the RaceForm interface.
+// The main window (object name "Form1"). One update runs: Enter in a field
+// -> UpdateOutput (input/) -> CheckInputs -> ComputeMagicNumbers ->
+// ComputeProbability (model/) -> the result labels, written back through
+// the RaceForm interface.
 // Every event handler here only starts one named operation.
 #pragma once
 
@@ -20,12 +21,12 @@
 
 namespace karvolt {
 
-class Form1 : public QMainWindow, public RaceForm {
+class RaceWindow : public QMainWindow, public RaceForm {
   Q_OBJECT
 
  public:
-  explicit Form1(RaceState& race, QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit RaceWindow(RaceState& race, QWidget* parent = nullptr);
+  ~RaceWindow() override;
 
   // RaceForm, over the widgets.
   std::string FieldText(Field f) const override;
@@ -50,7 +51,7 @@ class Form1 : public QMainWindow, public RaceForm {
   // them (see PrinterSettings).
   PrinterSettings& printerSettings() { return printer_; }
   // What runs a print job for a print queue and how long the print command
-  // waits for it (PrintOn's `run` and `limit`): a test puts a stand-in for
+  // waits for it (RunPrintJob's `run` and `limit`): a test puts a stand-in for
   // the print system here.
   void SetPrintJob(JobRunner run, std::chrono::milliseconds wait) {
     print_job_ = std::move(run);
