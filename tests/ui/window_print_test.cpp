@@ -221,7 +221,8 @@ class WindowPrintTest : public QObject {
       act(dialog);
     });
     w_->findChild<QAction*>("PrintSetup")->trigger();
-    QVERIFY(seen);
+    // Where it did not open, the print log says why.
+    QVERIFY2(seen, qPrintable("Print Setup did not open: " + TakePrintLog().join(" / ")));
   }
   // Print Setup with `file` chosen and OK; the boxes the dialog shows then
   // (answered Yes where they ask) land in `boxes`.
