@@ -210,6 +210,15 @@ class WindowPrintTest : public QObject {
     QCOMPARE(p.printerName(), queue);
     w_->printerSettings().Confirm(karvolt::ReadChoice(p));
   }
+  // The test's folder passable by another user (0711), and in it each
+  // folder made with its mode, for the tests of a second user.
+  bool MakeFolders(const QList<std::pair<QString, mode_t>>& folders) {
+    if (::chmod(QFile::encodeName(dir_->path()).constData(), 0711) != 0) return false;
+    for (const auto& [folder, mode] : folders)
+      if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), mode) != 0)
+        return false;
+    return true;
+  }
   void printTo(const QString& file) { w_->printerSettings().Confirm(FileChoice(file)); }
   // File > Print Setup; `act` works the open dialog and closes it.
   void printSetup(const std::function<void(QPrintDialog*)>& act) {
@@ -799,10 +808,7 @@ class WindowPrintTest : public QObject {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
     const QString shared = path("shared"), hidden = path("private");
-    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(hidden));
-    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0711) == 0);
-    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
-    QVERIFY(::chmod(QFile::encodeName(hidden).constData(), 0700) == 0);
+    QVERIFY(MakeFolders({{shared, 01777}, {hidden, 0700}}));
     const QString target = hidden + "/created.txt", link = shared + "/report.pdf";
     QCOMPARE(QProcess::execute("setpriv", {"--reuid", QString::number(nobody->pw_uid), "--regid",
                                            QString::number(nobody->pw_gid), "--clear-groups", "ln",
@@ -873,9 +879,7 @@ class WindowPrintTest : public QObject {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
     const QString shared = path("shared");
-    QVERIFY(QDir().mkpath(shared));
-    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0711) == 0);
-    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    QVERIFY(MakeFolders({{shared, 01777}}));
     const QString pipe = shared + "/report.pdf", theirs = shared + "/pre.pdf";
     const QStringList as_nobody{"--reuid", QString::number(nobody->pw_uid), "--regid",
                                 QString::number(nobody->pw_gid), "--clear-groups"};
@@ -942,10 +946,7 @@ class WindowPrintTest : public QObject {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (::geteuid() != 0 || !nobody) QSKIP("needs a second user: run as root");
     const QString shared = path("shared"), hidden = path("private");
-    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(hidden));
-    QVERIFY(::chmod(QFile::encodeName(dir_->path()).constData(), 0711) == 0);
-    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
-    QVERIFY(::chmod(QFile::encodeName(hidden).constData(), 0700) == 0);
+    QVERIFY(MakeFolders({{shared, 0777}, {hidden, 0700}}));
     const QString target = hidden + "/created.txt", name = shared + "/report.pdf";
     const QByteArray to = QFile::encodeName(target), at = QFile::encodeName(name);
     // Only calls that are safe in the child of a process with threads.
