@@ -1,0 +1,359 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Printing through a real CUPS server, the private one that
+// print/cups_print_test.sh starts with queues A (the default), B and PDF:
+// queues chosen, refused, deleted and made the default, a server stopped,
+// and one behind a proxy that holds its requests (delaying_proxy.py).
+#include <signal.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <optional>
+
+#include "print/bounded_wait.h"
+#include "tests/ui/confirmed_settings.h"
+#include "tests/ui/private_cups.h"
+
+using namespace karvolt::test_support;
+
+namespace {
+
+// Paint events that reach a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* on) { on->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// What the delaying proxy holds from now on: lines of "OPERATION SECONDS"
+// ("*" for every request), or nothing.
+void HoldRequests(const QByteArray& lines) {
+  QFile control(qEnvironmentVariable("KARVOLT_SLOW_CONTROL"));
+  QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  control.write(lines);
+}
+
+}  // namespace
+
+class WindowPrintCupsTest : public ConfirmedSettingsTest {
+  Q_OBJECT
+
+ private slots:
+  void init() { Start(); }
+  void cleanup() { Stop(); }
+
+  // A queue with settings only a native printer has: B chosen in Print
+  // Setup and cancelled keeps A and its settings; B chosen and OK prints
+  // on B.
+  void cupsCancelKeepsTheQueueAndOkChangesIt() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    QPrinter a(QPrinter::HighResolution);
+    a.setPrinterName("A");
+    // Settings only a native printer has: duplex and the CUPS job options.
+    a.setDuplex(QPrinter::DuplexLongSide);
+    a.setPageOrientation(QPageLayout::Landscape);
+    a.printEngine()->setProperty(karvolt::kCupsOptions, QStringList{"job-priority", "90"});
+    w_->printerSettings().Confirm(karvolt::ReadChoice(a));
+    const std::optional<karvolt::PrintChoice> before = w_->printerSettings().choice();
+    QVERIFY(ChoiceSnapshot(*before).contains("cups options job-priority,90"));
+    QCOMPARE(ChoiceSnapshot(*before), PrinterSnapshot(a));
+
+    const int on_a = Completed("A"), b = Completed("B");
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QVERIFY(printers);
+      const int index = printers->findText("B");
+      QVERIFY(index >= 0);
+      printers->setCurrentIndex(index);  // applied to the dialog's printer at once
+      QCOMPARE(dialog->printer()->printerName(), QString("B"));
+      dialog->reject();
+    });
+    QVERIFY(w_->printerSettings().choice() == before);
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", on_a + 1);
+    QCOMPARE(Completed("B"), b);
+    QVERIFY(!PrintedOn("B"));
+
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      printers->setCurrentIndex(printers->findText("B"));
+      confirm(dialog);
+    });
+    QCOMPARE(w_->printerSettings().choice()->printer, QString("B"));
+    QCOMPARE(print(), QString());
+    WaitForCompleted("B", b + 1);
+    QCOMPARE(Completed("A"), on_a + 1);
+    QVERIFY(!PrintedOn("A"));
+  }
+
+  // A queue that refuses jobs is a printing failure; once it accepts again,
+  // the same settings print there.
+  void cupsRefusedThenAccepted() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    printOn("A");
+    const int a = Completed("A");
+    QVERIFY(Admin("cupsreject", {"A"}));
+    TakePrintLog();
+    const QString refused = print();
+    const QStringList log = TakePrintLog();
+    QVERIFY(Admin("cupsaccept", {"A"}));
+    QCOMPARE(refused, kPrintFailure);
+    QVERIFY2(log.size() == 1 && log[0].startsWith("karvolt.print: the queue A rejects jobs"),
+             qPrintable(log.join(" / ")));
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", a + 1);
+  }
+
+  // A queue deleted after it was chosen: a failure, then another queue
+  // chosen in Print Setup prints.
+  void cupsDeletedQueueThenAnother() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    QVERIFY(AddQueue("Gone"));
+    printOn("Gone");
+    QCOMPARE(w_->printerSettings().choice()->printer, QString("Gone"));
+    QVERIFY(Admin("lpadmin", {"-x", "Gone"}));
+    TakePrintLog();
+    QCOMPARE(print(), kPrintFailure);
+    QCOMPARE(TakePrintLog(), QStringList{"karvolt.print: the queue Gone is gone"});
+    const int a = Completed("A");
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      printers->setCurrentIndex(printers->findText("A"));
+      confirm(dialog);
+    });
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", a + 1);
+  }
+
+  // A print server that stops answering (cupsd stopped): Ctrl+P shows the
+  // message within the bound, the window repainting all the while, and
+  // Print Setup does not open, also within the bound; each logs its line.
+  // Once the server answers again, the job given up is not sent, the next
+  // print goes out and Print Setup opens.
+  void cupsStalledServerThenAnswers() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    const pid_t cupsd = pid_t(qEnvironmentVariable("KARVOLT_CUPSD_PID").toLongLong());
+    QVERIFY(cupsd > 0);
+    printOn("A");
+    const int on_a = Completed("A");
+    PaintCounter paints(w_.get());
+    QTimer repaint;
+    connect(&repaint, &QTimer::timeout, w_.get(), [this] { w_->update(); });
+    repaint.start(100);
+
+    // During the wait: a digit typed into the lead and a click on Reset,
+    // which must wait for the print to end, and come in that order.
+    QLineEdit* lead = edit("txtGA");
+    QPushButton* reset = button("CmReset");
+    lead->setFocus(Qt::OtherFocusReason);
+    lead->end(false);
+    QString during;
+    QTimer::singleShot(1000, w_.get(), [&] {
+      QTest::keyClick(w_->windowHandle(), Qt::Key_7);
+      QTest::mouseClick(w_->windowHandle(), Qt::LeftButton, {},
+                        reset->mapTo(w_.get(), reset->rect().center()));
+      QTimer::singleShot(500, w_.get(), [&] { during = lead->text(); });
+    });
+
+    QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    const QString stalled = print();
+    const QString after_box = lead->text();
+    QTRY_COMPARE_WITH_TIMEOUT(lead->text(), QString(), 3000);
+    QTest::qWait(100);
+    QCOMPARE(lead->text(), QString());  // the 7, then Reset
+    QCOMPARE(during, QString("1.5"));
+    QCOMPARE(after_box, QString("1.5"));
+    const qint64 print_ms = clock.elapsed();
+    const int painted = paints.count;
+    bool opened = false;
+    clock.restart();
+    {
+      ModalCloser closer([&](QWidget*) { opened = true; });
+      action("PrintSetup")->trigger();
+    }
+    const qint64 setup_ms = clock.elapsed();
+    const QStringList log = TakePrintLog();
+    QVERIFY(::kill(cupsd, SIGCONT) == 0);
+
+    QCOMPARE(stalled, kPrintFailure);
+    QVERIFY2(print_ms >= 9000 && print_ms < 11000, qPrintable(QString::number(print_ms)));
+    QVERIFY2(painted >= 50, qPrintable(QString::number(painted)));  // 10 s at 100 ms
+    QVERIFY(!opened);
+    QVERIFY2(setup_ms >= 9000 && setup_ms < 11000, qPrintable(QString::number(setup_ms)));
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0], QString("karvolt.print: the print server did not answer within 10 s"));
+    QVERIFY2(log[1].startsWith("karvolt.print: Print Setup: the print server did not answer"),
+             qPrintable(log[1]));
+
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 30000);
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", on_a + 1);
+    QTest::qWait(1000);
+    QCOMPARE(Completed("A"), on_a + 1);  // the job given up never went out
+    printSetup([](QPrintDialog* dialog) { dialog->reject(); });
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // Until a choice is confirmed, each print goes to the print system's
+  // default printer at the time of printing: none at all (the message),
+  // then a queue installed and made the default, then another default.
+  // Once A is chosen in Print Setup, it holds.
+  void cupsDefaultPrinterAtPrintTime() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    for (const char* queue : {"A", "B", "PDF"}) QVERIFY(Admin("lpadmin", {"-x", queue}));
+    TakePrintLog();
+    QCOMPARE(print(), kPrintFailure);
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: the print system has no default printer, and no output "
+                         "file was chosen"});
+    QVERIFY(AddQueue("A") && Admin("lpadmin", {"-d", "A"}));
+    const int on_a = Completed("A");
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", on_a + 1);
+    QVERIFY(AddQueue("B") && Admin("lpadmin", {"-d", "B"}));
+    const int on_b = Completed("B");
+    QCOMPARE(print(), QString());
+    WaitForCompleted("B", on_b + 1);
+    QCOMPARE(Completed("A"), on_a + 1);
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QCOMPARE(printers->currentText(), QString("B"));  // the default, as nothing was chosen
+      printers->setCurrentIndex(printers->findText("A"));
+      confirm(dialog);
+    });
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", on_a + 2);
+    QCOMPARE(Completed("B"), on_b + 1);
+    QVERIFY(AddQueue("PDF") && Admin("lpadmin", {"-d", "A"}));
+  }
+
+  // Each setting set in Print Setup and confirmed shows again when the
+  // dialog reopens (confirmed_settings.h), on a file and on the queues,
+  // with the server's queues in the dialog.
+  void cupsSetupShowsWhatWasConfirmed_data() { addSettingRows(true); }
+  void cupsSetupShowsWhatWasConfirmed() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    QFETCH(Setting, setting);
+    showsWhatWasConfirmed(setting);
+  }
+
+  // The Test race on the queue PDF: the script checks the one page it
+  // receives.
+  void cupsPdfAfterAFailedPrint() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    printOn("PDF");
+    QVERIFY(Admin("cupsreject", {"PDF"}));
+    const QString refused = print();
+    QVERIFY(Admin("cupsaccept", {"PDF"}));
+    QCOMPARE(refused, kPrintFailure);
+    QCOMPARE(print(), QString());
+    WaitForCompleted("PDF", 1);
+  }
+
+  // A print server that holds the job's creation for 12 s: the print fails
+  // at the bound, and when the server does take the job, it is cancelled
+  // there, with a line that says so, and nothing is printed. With the proxy
+  // quick again, the next print goes out.
+  void cupsSlowServerJobIsCancelled() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    printOn("A");
+    const int on_a = Completed("A");
+    HoldRequests("0005 12\n0002 12\n");  // Create-Job, Print-Job
+    TakePrintLog();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(print(), kPrintFailure);
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited < 10500, qPrintable(QString::number(waited)));
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: the print server did not answer within 10 s"});
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+    const QStringList late = TakePrintLog();
+    QVERIFY2(late.size() == 1 &&
+                 QRegularExpression("^karvolt.print: the print server took the job after it was "
+                                    "given up; it was cancelled there \\(job \\d+\\)$")
+                     .match(late[0])
+                     .hasMatch(),
+             qPrintable(late.join(" / ")));
+    // The cancelled job ends without a page (the file device may have
+    // opened its file).
+    QTRY_VERIFY_WITH_TIMEOUT(Run("lpstat", {"-o", "A"}).isEmpty(), 30000);
+    QTest::qWait(1000);
+    QFile out(CupsOut("A.ps"));
+    if (out.open(QIODevice::ReadOnly)) {
+      const QByteArray sent = out.readAll();
+      QVERIFY2(!sent.contains("\n%%Page:"), "the job given up printed a page");
+      out.close();
+      QVERIFY(out.remove());
+    }
+
+    HoldRequests("");
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", on_a + 2);  // the cancelled job counts as done
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // Print Setup on a server that holds every request: from the menu to the
+  // open dialog, or to the end of the command where it does not open, stays
+  // within the bound, however many requests the dialog makes, and the window
+  // is never frozen for half of it; the log says why it did not open.
+  void cupsSlowServerSetupWithinTheBound_data() {
+    QTest::addColumn<QByteArray>("delay");
+    QTest::newRow("every request 1 s") << QByteArray("1");
+    QTest::newRow("every request 0.3 s") << QByteArray("0.3");
+    QTest::newRow("every request 0.05 s") << QByteArray("0.05");
+  }
+  void cupsSlowServerSetupWithinTheBound() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    QFETCH(QByteArray, delay);
+    HoldRequests("* " + delay + "\n");
+    // The longest the window went without running its event loop.
+    QElapsedTimer since_tick;
+    qint64 longest_freeze = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout,
+            [&] { longest_freeze = qMax(longest_freeze, since_tick.restart()); });
+    since_tick.start();
+    tick.start(20);
+    TakePrintLog();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 opened_after = -1;
+    {
+      ModalCloser closer([&](QWidget*) { opened_after = clock.elapsed(); });
+      action("PrintSetup")->trigger();
+    }
+    const qint64 ended = clock.elapsed();
+    tick.stop();
+    const QStringList log = TakePrintLog();
+    HoldRequests("");
+    const QString seen = QString("opened after %1 ms, ended after %2 ms, frozen for up to %3 ms")
+                             .arg(opened_after)
+                             .arg(ended)
+                             .arg(longest_freeze);
+    const qint64 answer = opened_after >= 0 ? opened_after : ended;
+    QVERIFY2(answer < karvolt::kPrintServerWait.count() + 500, qPrintable(seen));
+    QVERIFY2(longest_freeze < karvolt::kPrintServerWait.count() / 2, qPrintable(seen));
+    QCOMPARE(log.size(), opened_after >= 0 ? 0 : 1);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+  }
+};
+
+QTEST_MAIN(WindowPrintCupsTest)
+#include "window_print_cups_test.moc"
