@@ -23,7 +23,27 @@ namespace {
 const char* const kTabRing[] = {"txtGL1", "txtGL2",  "txtGE",      "txtGA",           "txtTN1",
                                 "txtTN2", "txtDate", "CheckInput", "ComUpdateOutput", "CmReset"};
 
+// What the user does between typing into a field and looking where the
+// focus went.
+struct Step {
+  enum Kind {
+    kAlt,          // Alt pressed and released: the menu bar takes the keys
+    kAltF,         // Alt+F: the File menu opens
+    kMenuByMouse,  // a click on the menu bar's first menu
+    kEsc,
+    kTab,
+    kBacktab,      // Shift+Tab
+    kOtherWindow,  // another window of the program active, then this one again
+    kClick,        // a click on the control named `on`
+  };
+  Kind kind;
+  const char* on = nullptr;
+};
+Step Click(const char* on) { return {Step::kClick, on}; }
+
 }  // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
 
 class RaceWindowKeysTest : public WindowTest {
   Q_OBJECT
@@ -131,82 +151,87 @@ class RaceWindowKeysTest : public WindowTest {
   // whether the field was left.
   void lostFocusAfterTheMenuBar_data() {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<Step>>("steps");
     QTest::addColumn<QString>("focus");  // where the focus ends
     QTest::addColumn<bool>("left");      // the field's LostFocus ran
-    QTest::newRow("Alt, click on txtGL2") << "txtGL1"
-                                          << "alt|click:txtGL2"
-                                          << "txtGL2" << true;
-    QTest::newRow("Alt+F Esc, click on txtGL2") << "txtGL1"
-                                                << "alt f|esc|click:txtGL2"
-                                                << "txtGL2" << true;
-    QTest::newRow("menu by mouse, Esc, click on txtGL2") << "txtGL1"
-                                                         << "menu|esc|click:txtGL2"
-                                                         << "txtGL2" << true;
-    QTest::newRow("Alt+F Esc, click on Reset") << "txtGL1"
-                                               << "alt f|esc|click:CmReset"
-                                               << "CmReset" << true;
-    QTest::newRow("Alt+F Esc, click on the same field") << "txtGL1"
-                                                        << "alt f|esc|click:txtGL1"
-                                                        << "txtGL1" << false;
-    QTest::newRow("Alt+F Esc Esc, back by keyboard") << "txtGL1"
-                                                     << "alt f|esc|esc"
-                                                     << "txtGL1" << false;
-    QTest::newRow("Alt+F Esc Esc, then Tab") << "txtGL1"
-                                             << "alt f|esc|esc|tab"
-                                             << "txtGL2" << true;
-    QTest::newRow("menu by mouse, Esc Esc, then Shift+Tab") << "txtGL1"
-                                                            << "menu|esc|esc|backtab"
-                                                            << "CmReset" << true;
-    QTest::newRow("Alt twice, back by keyboard") << "txtGL1"
-                                                 << "alt|alt"
-                                                 << "txtGL1" << false;
-    QTest::newRow("another window, then a click on txtGL2") << "txtGL1"
-                                                            << "other window|click:txtGL2"
-                                                            << "txtGL2" << true;
-    QTest::newRow("name: Alt+F Esc, click on txtTN2") << "txtTN1"
-                                                      << "alt f|esc|click:txtTN2"
-                                                      << "txtTN2" << true;
-    QTest::newRow("name: menu by mouse, Esc, click on txtGL1") << "txtTN1"
-                                                               << "menu|esc|click:txtGL1"
-                                                               << "txtGL1" << true;
-    QTest::newRow("name: Alt+F Esc, click on the same field") << "txtTN1"
-                                                              << "alt f|esc|click:txtTN1"
-                                                              << "txtTN1" << false;
+    QTest::newRow("Alt, click on txtGL2")
+        << "txtGL1" << QList<Step>{{Step::kAlt}, Click("txtGL2")} << "txtGL2" << true;
+    QTest::newRow("Alt+F Esc, click on txtGL2")
+        << "txtGL1" << QList<Step>{{Step::kAltF}, {Step::kEsc}, Click("txtGL2")} << "txtGL2"
+        << true;
+    QTest::newRow("menu by mouse, Esc, click on txtGL2")
+        << "txtGL1" << QList<Step>{{Step::kMenuByMouse}, {Step::kEsc}, Click("txtGL2")} << "txtGL2"
+        << true;
+    QTest::newRow("Alt+F Esc, click on Reset")
+        << "txtGL1" << QList<Step>{{Step::kAltF}, {Step::kEsc}, Click("CmReset")} << "CmReset"
+        << true;
+    QTest::newRow("Alt+F Esc, click on the same field")
+        << "txtGL1" << QList<Step>{{Step::kAltF}, {Step::kEsc}, Click("txtGL1")} << "txtGL1"
+        << false;
+    QTest::newRow("Alt+F Esc Esc, back by keyboard")
+        << "txtGL1" << QList<Step>{{Step::kAltF}, {Step::kEsc}, {Step::kEsc}} << "txtGL1" << false;
+    QTest::newRow("Alt+F Esc Esc, then Tab")
+        << "txtGL1" << QList<Step>{{Step::kAltF}, {Step::kEsc}, {Step::kEsc}, {Step::kTab}}
+        << "txtGL2" << true;
+    QTest::newRow("menu by mouse, Esc Esc, then Shift+Tab")
+        << "txtGL1"
+        << QList<Step>{{Step::kMenuByMouse}, {Step::kEsc}, {Step::kEsc}, {Step::kBacktab}}
+        << "CmReset" << true;
+    QTest::newRow("Alt twice, back by keyboard")
+        << "txtGL1" << QList<Step>{{Step::kAlt}, {Step::kAlt}} << "txtGL1" << false;
+    QTest::newRow("another window, then a click on txtGL2")
+        << "txtGL1" << QList<Step>{{Step::kOtherWindow}, Click("txtGL2")} << "txtGL2" << true;
+    QTest::newRow("name: Alt+F Esc, click on txtTN2")
+        << "txtTN1" << QList<Step>{{Step::kAltF}, {Step::kEsc}, Click("txtTN2")} << "txtTN2"
+        << true;
+    QTest::newRow("name: menu by mouse, Esc, click on txtGL1")
+        << "txtTN1" << QList<Step>{{Step::kMenuByMouse}, {Step::kEsc}, Click("txtGL1")} << "txtGL1"
+        << true;
+    QTest::newRow("name: Alt+F Esc, click on the same field")
+        << "txtTN1" << QList<Step>{{Step::kAltF}, {Step::kEsc}, Click("txtTN1")} << "txtTN1"
+        << false;
   }
   void lostFocusAfterTheMenuBar() {
     QFETCH(QString, field);
-    QFETCH(QString, steps);
+    QFETCH(QList<Step>, steps);
     QFETCH(QString, focus);
     QFETCH(bool, left);
     const bool name = field == "txtTN1";
     type(field.toLatin1(), name ? "Mets" : "7th");
     std::unique_ptr<QWidget> other;
-    for (const QString& step : steps.split('|')) {
-      if (step == "alt") {
-        key(Qt::Key_Alt);
-      } else if (step == "alt f") {
-        key(Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(QApplication::activePopupWidget());
-      } else if (step == "menu") {
-        QMenuBar* bar = w_->menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
-        QTRY_VERIFY(QApplication::activePopupWidget());
-      } else if (step == "esc") {
-        key(Qt::Key_Escape);
-      } else if (step == "tab") {
-        key(Qt::Key_Tab);
-      } else if (step == "backtab") {
-        key(Qt::Key_Backtab, Qt::ShiftModifier);
-      } else if (step == "other window") {
-        other = std::make_unique<QWidget>();
-        other->show();
-        other->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(other.get()));
-        w_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-      } else if (step.startsWith("click:")) {
-        QTest::mouseClick(w_->findChild<QWidget*>(step.mid(6)), Qt::LeftButton);
+    bool reset = false;
+    for (const Step& step : steps) {
+      switch (step.kind) {
+        case Step::kAlt: key(Qt::Key_Alt); break;
+        case Step::kAltF:
+          key(Qt::Key_F, Qt::AltModifier);
+          QTRY_VERIFY(QApplication::activePopupWidget());
+          break;
+        case Step::kMenuByMouse: {
+          QMenuBar* bar = w_->menuBar();
+          QTest::mouseClick(bar, Qt::LeftButton, {},
+                            bar->actionGeometry(bar->actions()[0]).center());
+          QTRY_VERIFY(QApplication::activePopupWidget());
+          break;
+        }
+        case Step::kEsc: key(Qt::Key_Escape); break;
+        case Step::kTab: key(Qt::Key_Tab); break;
+        case Step::kBacktab: key(Qt::Key_Backtab, Qt::ShiftModifier); break;
+        case Step::kOtherWindow:
+          other = std::make_unique<QWidget>();
+          other->show();
+          other->activateWindow();
+          QVERIFY(QTest::qWaitForWindowActive(other.get()));
+          w_->activateWindow();
+          QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+          break;
+        case Step::kClick: {
+          auto* target = w_->findChild<QWidget*>(step.on);
+          QVERIFY2(target, step.on);
+          QTest::mouseClick(target, Qt::LeftButton);
+          reset = reset || qstrcmp(step.on, "CmReset") == 0;
+          break;
+        }
       }
     }
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
@@ -214,7 +239,7 @@ class RaceWindowKeysTest : public WindowTest {
       QCOMPARE(race_->TN1, std::string(left ? "Mets" : ""));
     } else {
       QCOMPARE(race_->GL1, left ? 7 : 0);
-      if (!steps.contains("CmReset")) QCOMPARE(edit("txtGL1")->text(), QString(left ? "7" : "7th"));
+      if (!reset) QCOMPARE(edit("txtGL1")->text(), QString(left ? "7" : "7th"));
     }
   }
 
