@@ -81,6 +81,14 @@ QRect TextArea(const QWidget* w) {
   return w->rect().adjusted(3, 3, -3, -3);
 }
 
+// What a row does to the window before its texts are looked at.
+enum class Step {
+  kTest,            // Help > Test
+  kGamesEachOther,  // txtGE above the games left, then Check Input
+  kGamesAhead,      // a games-ahead value of the wrong parity, then Check Input
+  kFix,             // consistent values, then Check Input
+};
+
 bool ShowsText(const QWidget* w) {
   if (auto* label = qobject_cast<const QLabel*>(w)) return !label->text().isEmpty();
   if (auto* edit = qobject_cast<const QLineEdit*>(w)) return !edit->text().isEmpty();
@@ -90,24 +98,21 @@ bool ShowsText(const QWidget* w) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(QList<Step>)
+
 class ColourSchemeTest : public WindowTest {
   Q_OBJECT
 
-  // The steps of a row: "test" is Help > Test; "ge" makes txtGE exceed the
-  // games left, "ga" gives a games-ahead value of the wrong parity, each
-  // followed by Check Input; "fix" gives consistent values and checks.
-  void run(const QString& steps) {
-    for (const QString& step : steps.split('|', Qt::SkipEmptyParts)) {
-      if (step == "test") {
-        action("Test")->trigger();
-        continue;
+  void run(const QList<Step>& steps) {
+    const char* const fields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA"};
+    for (const Step step : steps) {
+      QStringList values;
+      switch (step) {
+        case Step::kTest: action("Test")->trigger(); continue;
+        case Step::kGamesEachOther: values = {"3", "5", "4", "0"}; break;
+        case Step::kGamesAhead: values = {"6", "7", "0", "1"}; break;
+        case Step::kFix: values = {"6", "7", "0", "1.5"}; break;
       }
-      const QStringList values = step == "ge"    ? QStringList{"3", "5", "4", "0"}
-                                 : step == "ga"  ? QStringList{"6", "7", "0", "1"}
-                                 : step == "fix" ? QStringList{"6", "7", "0", "1.5"}
-                                                 : QStringList{};
-      QVERIFY2(!values.isEmpty(), qPrintable("unknown step " + step));
-      const char* const fields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA"};
       for (int i = 0; i < 4; ++i) type(fields[i], values[i]);
       QTest::mouseClick(button("CheckInput"), Qt::LeftButton);
     }
@@ -162,15 +167,15 @@ class ColourSchemeTest : public WindowTest {
   void cleanup() { Stop(); }
 
   void readableInThisScheme_data() {
-    QTest::addColumn<QString>("steps");
-    QTest::newRow("at start") << "";
-    QTest::newRow("after Test") << "test";
-    QTest::newRow("games each other in error") << "ge";
-    QTest::newRow("games ahead in error") << "ga";
-    QTest::newRow("in error, then Test") << "ge|test";
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::newRow("at start") << QList<Step>{};
+    QTest::newRow("after Test") << QList{Step::kTest};
+    QTest::newRow("games each other in error") << QList{Step::kGamesEachOther};
+    QTest::newRow("games ahead in error") << QList{Step::kGamesAhead};
+    QTest::newRow("in error, then Test") << QList{Step::kGamesEachOther, Step::kTest};
   }
   void readableInThisScheme() {
-    QFETCH(QString, steps);
+    QFETCH(QList<Step>, steps);
     const QString scheme = qEnvironmentVariable("KARVOLT_SCHEME", "the platform's own");
     // A theme that failed to load would leave the light default in place.
     const double base = karvolt::RelativeLuminance(ToRgb(w_->palette().color(QPalette::Base)));
@@ -178,7 +183,7 @@ class ColourSchemeTest : public WindowTest {
     run(steps);
     checkReadable(scheme + ", " + QTest::currentDataTag());
     // Also with the focus in the box that the check has marked.
-    edit(steps.contains("ga") ? "txtGA" : "txtGE")->setFocus(Qt::TabFocusReason);
+    edit(steps.contains(Step::kGamesAhead) ? "txtGA" : "txtGE")->setFocus(Qt::TabFocusReason);
     checkReadable(scheme + ", " + QTest::currentDataTag() + ", focus moved");
   }
 
@@ -214,7 +219,7 @@ class ColourSchemeTest : public WindowTest {
     QCOMPARE(colours(), QList<QColor>(4, light.color(QPalette::Text)));
 
     // Games ahead in error, games each other not, with results shown.
-    run("ga");
+    run({Step::kGamesAhead});
     QTest::mouseClick(button("ComUpdateOutput"), Qt::LeftButton);
     QCOMPARE(colours(), (QList<QColor>{black, black, red, red}));
     const QStringList shown = texts();
@@ -229,12 +234,12 @@ class ColourSchemeTest : public WindowTest {
     QCOMPARE(shot.InkIn(label("LabelGA"), label("LabelGA")->rect()).ink, dark_red);
 
     // Mended on the dark scheme, then back to the light one.
-    run("fix");
+    run({Step::kFix});
     QCOMPARE(colours(), QList<QColor>(4, dark_text));
     QCOMPARE(label("LabelGAEr")->text(), "");
     UsePalette(light);
     QCOMPARE(colours(), QList<QColor>(4, black));
-    run("ge");
+    run({Step::kGamesEachOther});
     QCOMPARE(colours(), (QList<QColor>{red, red, black, black}));
     // Reset keeps the colours, on a scheme change too.
     QTest::mouseClick(button("CmReset"), Qt::LeftButton);
