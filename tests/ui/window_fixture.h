@@ -49,6 +49,55 @@ inline void UsePalette(const QPalette& palette) {
 // The colour of a label's or box's text, as it draws it.
 inline QColor TextColour(const QWidget* w) { return w->palette().color(w->foregroundRole()); }
 
+// One thing a user does in a text box (WindowTest::edit), or a look at it.
+struct EditStep {
+  enum Op {
+    kType,
+    kEnd,
+    kHome,
+    kBackspace,
+    kSelectAll,
+    kSelect,
+    kPaste,
+    kMenuPaste,
+    kDrop,
+    kMiddlePaste,
+    kSelectionPaste,
+    kUndo,
+    kRedo,
+    kShows,
+    kInputMethod,
+    kInputMethodReplace,
+  };
+  Op op;
+  QString text;
+  int start = 0, length = 0;
+};
+using EditSteps = QList<EditStep>;
+template <typename... Step>
+EditSteps Steps(Step... steps) {
+  return {steps...};
+}
+
+inline EditStep Type(const QString& keys) { return {EditStep::kType, keys}; }
+inline EditStep End() { return {EditStep::kEnd, {}}; }
+inline EditStep Home() { return {EditStep::kHome, {}}; }
+inline EditStep Backspace() { return {EditStep::kBackspace, {}}; }
+inline EditStep SelectAll() { return {EditStep::kSelectAll, {}}; }  // Ctrl+A
+inline EditStep Select(int start, int length) { return {EditStep::kSelect, {}, start, length}; }
+inline EditStep Paste(const QString& text) { return {EditStep::kPaste, text}; }
+inline EditStep MenuPaste(const QString& text) { return {EditStep::kMenuPaste, text}; }
+inline EditStep Drop(const QString& text) { return {EditStep::kDrop, text}; }
+inline EditStep MiddlePaste(const QString& text) { return {EditStep::kMiddlePaste, text}; }
+inline EditStep SelectionPaste(const QString& text) { return {EditStep::kSelectionPaste, text}; }
+inline EditStep Undo() { return {EditStep::kUndo, {}}; }  // Ctrl+Z
+inline EditStep Redo() { return {EditStep::kRedo, {}}; }  // Ctrl+Shift+Z
+inline EditStep Shows(const QString& text) { return {EditStep::kShows, text}; }
+inline EditStep InputMethod(const QString& text) { return {EditStep::kInputMethod, text}; }
+inline EditStep InputMethodReplace(int length, const QString& text) {
+  return {EditStep::kInputMethodReplace, text, 0, length};
+}
+
 // A test class derives from this and calls Start() from its init() and
 // Stop() from its cleanup().
 class WindowTest : public QObject {
@@ -87,75 +136,79 @@ class WindowTest : public QObject {
     if (!to) to = QApplication::focusWidget();
     QTest::keyClick(to ? to : w_.get(), k, mods);
   }
-  // Runs steps separated by "|" on a text box, as a user would.
-  void edit(QLineEdit* e, const QString& steps) {
-    for (const QString& step : steps.split('|', Qt::SkipEmptyParts)) {
-      const QString op = step.section(':', 0, 0);
-      const QString arg = step.mid(op.size() + 1);
-      if (op == "type") {
-        QTest::keyClicks(e, arg);
-      } else if (op == "end") {
-        QTest::keyClick(e, Qt::Key_End);
-      } else if (op == "home") {
-        QTest::keyClick(e, Qt::Key_Home);
-      } else if (op == "backspace") {
-        QTest::keyClick(e, Qt::Key_Backspace);
-      } else if (op == "all") {
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-      } else if (op == "select") {  // select:start,length
-        e->setSelection(arg.section(',', 0, 0).toInt(), arg.section(',', 1, 1).toInt());
-      } else if (op == "paste") {  // Ctrl+V
-        QGuiApplication::clipboard()->setText(arg);
-        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
-      } else if (op == "menupaste") {  // Paste in the box's own context menu
-        QGuiApplication::clipboard()->setText(arg);
-        const QPoint at = e->rect().center();
-        QContextMenuEvent open(QContextMenuEvent::Keyboard, at, e->mapToGlobal(at));
-        QCoreApplication::sendEvent(e, &open);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        QAction* paste = nullptr;
-        for (QAction* a : menu->actions())
-          if (a->text().section('\t', 0, 0) == QLineEdit::tr("&Paste")) paste = a;
-        QVERIFY(paste);
-        paste->trigger();
-        menu->close();
-      } else if (op == "drop") {  // a text dragged in and dropped behind the text
-        QMimeData data;
-        data.setText(arg);
-        const QPoint at(e->width() - 4, e->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(e, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(e, &drop);
-      } else if (op == "middle") {  // the selection pasted by the middle button, at the end
-        QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
-        QTest::mouseClick(e, Qt::MiddleButton, Qt::NoModifier,
-                          QPoint(e->width() - 4, e->height() / 2));
-      } else if (op == "selpaste") {  // the selection pasted by Ctrl+Shift+Insert
-        QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
-        QTest::keyClick(e, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
-      } else if (op == "undo") {
-        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
-      } else if (op == "redo") {
-        QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-      } else if (op == "shows") {  // what the box shows at this point
-        QCOMPARE(e->text(), arg);
-      } else if (op == "ime") {  // a text committed by an input method
-        QInputMethodEvent commit;
-        commit.setCommitString(arg);
-        QCoreApplication::sendEvent(e, &commit);
-      } else if (op == "imereplace") {  // imereplace:N,text: the N characters before
-        // the cursor replaced by an input method's text (a correction)
-        const int n = arg.section(',', 0, 0).toInt();
-        QInputMethodEvent commit;
-        commit.setCommitString(arg.section(',', 1), -n, n);
-        QCoreApplication::sendEvent(e, &commit);
-      } else {
-        QFAIL(qPrintable("unknown step " + op));
+  // Runs the steps on a text box, as a user would.
+  void edit(QLineEdit* e, const EditSteps& steps) {
+    for (const EditStep& step : steps) {
+      const QString& arg = step.text;
+      switch (step.op) {
+        case EditStep::kType: QTest::keyClicks(e, arg); break;
+        case EditStep::kEnd: QTest::keyClick(e, Qt::Key_End); break;
+        case EditStep::kHome: QTest::keyClick(e, Qt::Key_Home); break;
+        case EditStep::kBackspace: QTest::keyClick(e, Qt::Key_Backspace); break;
+        case EditStep::kSelectAll: QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier); break;
+        case EditStep::kSelect: e->setSelection(step.start, step.length); break;
+        case EditStep::kPaste:  // Ctrl+V
+          QGuiApplication::clipboard()->setText(arg);
+          QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+          break;
+        case EditStep::kMenuPaste: {  // Paste in the box's own context menu
+          QGuiApplication::clipboard()->setText(arg);
+          const QPoint at = e->rect().center();
+          QContextMenuEvent open(QContextMenuEvent::Keyboard, at, e->mapToGlobal(at));
+          QCoreApplication::sendEvent(e, &open);
+          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          QVERIFY(menu);
+          QAction* paste = nullptr;
+          for (QAction* a : menu->actions())
+            if (a->text().section('\t', 0, 0) == QLineEdit::tr("&Paste")) paste = a;
+          QVERIFY(paste);
+          paste->trigger();
+          menu->close();
+          break;
+        }
+        case EditStep::kDrop: {  // a text dragged in and dropped behind the text
+          QMimeData data;
+          data.setText(arg);
+          const QPoint at(e->width() - 4, e->height() / 2);
+          QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(e, &enter);
+          QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+          QCoreApplication::sendEvent(e, &drop);
+          break;
+        }
+        case EditStep::kMiddlePaste:  // the selection pasted by the middle button, at the end
+          QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
+          QTest::mouseClick(e, Qt::MiddleButton, Qt::NoModifier,
+                            QPoint(e->width() - 4, e->height() / 2));
+          break;
+        case EditStep::kSelectionPaste:  // the selection pasted by Ctrl+Shift+Insert
+          QGuiApplication::clipboard()->setText(arg, QClipboard::Selection);
+          QTest::keyClick(e, Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+          break;
+        case EditStep::kUndo: QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier); break;
+        case EditStep::kRedo:
+          QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+          break;
+        case EditStep::kShows: QCOMPARE(e->text(), arg); break;  // what the box shows now
+        case EditStep::kInputMethod: {  // a text committed by an input method
+          QInputMethodEvent commit;
+          commit.setCommitString(arg);
+          QCoreApplication::sendEvent(e, &commit);
+          break;
+        }
+        case EditStep::kInputMethodReplace: {
+          // The `length` characters before the cursor replaced by an input
+          // method's text (a correction).
+          QInputMethodEvent commit;
+          commit.setCommitString(arg, -step.length, step.length);
+          QCoreApplication::sendEvent(e, &commit);
+          break;
+        }
       }
     }
   }
 };
 
 }  // namespace karvolt::test_support
+
+Q_DECLARE_METATYPE(karvolt::test_support::EditSteps)
