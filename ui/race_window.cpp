@@ -281,10 +281,6 @@ void RaceWindow::ExitCommand() {
   QCoreApplication::quit();
 }
 
-double RaceWindow::TextHeightTwips(const std::string& text) const {
-  return LinesHeight(text, LineHeightTwips());
-}
-
 double RaceWindow::LineHeightTwips() const {
   return PixelsToTwips(QFontMetrics(font()).height(), logicalDpiY());
 }

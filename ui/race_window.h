@@ -57,8 +57,6 @@ class RaceWindow : public QMainWindow, public RaceForm {
     print_job_ = std::move(run);
     print_wait_ = wait;
   }
-  // Height of a text in the window's font, in twips: the sum of its lines.
-  double TextHeightTwips(const std::string& text) const;
   // Height of one line in the window's font, in twips.
   double LineHeightTwips() const;
 
