@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QtTest>
+#include <optional>
 
 #include "tests/ui/private_cups.h"
 #include "tests/ui/window_print_fixture.h"

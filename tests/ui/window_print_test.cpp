@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "print/qt_internals.h"
+#include "report/report_text.h"
 #include "tests/ui/window_print_fixture.h"
 
 using namespace karvolt::test_support;
