@@ -323,6 +323,7 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
       QSKIP("run by window_print_slow_server_test");
     QFETCH(QByteArray, delay);
     HoldRequests("* " + delay + "\n");
+    if (QTest::currentTestFailed()) return;
     // The longest the window went without running its event loop.
     QElapsedTimer since_tick;
     qint64 longest_freeze = 0;
