@@ -151,18 +151,29 @@ class PrintWindowTest : public WindowTest {
         return false;
     return true;
   }
-  // File > Print Setup; `act` works the open dialog and closes it.
+  // File > Print Setup; `act` works the open dialog and closes it. Print
+  // Setup does not open where the server's first answers were slow, which
+  // a busy machine can make of a quick server: then it is chosen once more,
+  // as a user would (the rule itself is tested with a server that is slow).
   void printSetup(const std::function<void(QPrintDialog*)>& act) {
     bool seen = false;
-    ModalCloser closer([&](QWidget* m) {
-      auto* dialog = qobject_cast<QPrintDialog*>(m);
-      QVERIFY(dialog);
-      seen = true;
-      act(dialog);
-    });
-    action("PrintSetup")->trigger();
+    QStringList log;
+    for (int round = 0; round < 2 && !seen; ++round) {
+      ModalCloser closer([&](QWidget* m) {
+        auto* dialog = qobject_cast<QPrintDialog*>(m);
+        QVERIFY(dialog);
+        seen = true;
+        act(dialog);
+      });
+      action("PrintSetup")->trigger();
+      if (seen) break;
+      log += TakePrintLog();
+      if (log.isEmpty() || !log.last().contains("Print Setup: the print server answers too slowly"))
+        break;
+      qInfo("once more after: %s", qPrintable(log.last()));
+    }
     // Where it did not open, the print log says why.
-    QVERIFY2(seen, qPrintable("Print Setup did not open: " + TakePrintLog().join(" / ")));
+    QVERIFY2(seen, qPrintable("Print Setup did not open: " + log.join(" / ")));
   }
   // Print Setup with `file` chosen and OK; the boxes the dialog shows then
   // (answered Yes where they ask) land in `boxes`.
