@@ -182,13 +182,20 @@ Place Resolve(const std::string& chosen) {
   }
 }
 
-// A file that another user owns, in a folder that others can change, may
-// have been put there for the user to write a report into: it stays theirs
-// whichever way it is written.
-void RefuseOthersFile(const Place& place) {
+// What must hold of a file already at the place before it is replaced or
+// written into: it is a regular file, the user may write it, and it is not
+// another user's in a folder that others can change (put there for the
+// user to write a report into, it would stay theirs whichever way it is
+// written).
+void CheckExistingFile(const Place& place) {
+  if (!S_ISREG(place.old.st_mode))
+    throw Refused("cannot write " + place.path + ": not a regular file");
   if (!TrustedIn(place.old.st_uid, place.folder.get()))
     throw Refused("will not write into " + place.path +
                   ": a file that another user owns in a folder others can change");
+  if (::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
+      0)
+    Fail("cannot replace", place.path, errno);
 }
 
 // A name for a file on its way in: short and fixed, so that it fits beside
@@ -370,12 +377,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
   const std::string& path = place.path;
   const struct stat& old = place.old;
   const bool exists = old.st_mode != 0;
-  if (exists && !S_ISREG(old.st_mode))
-    throw PrintFailure("cannot write " + path + ": not a regular file");
-  if (exists) RefuseOthersFile(place);
-  if (exists && ::faccessat(place.folder.get(), place.name.c_str(), W_OK,
-                            AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-    Fail("cannot replace", path, errno);
+  if (exists) CheckExistingFile(place);
 
   const int folder = place.folder.get();
   ClearStaleParts(folder, started);
@@ -462,12 +464,7 @@ NameCheck CheckReportName(const std::string& chosen) {
       return {kNew, {}};
     }
     if (S_ISDIR(place.old.st_mode)) return {kFolder, {}};
-    if (!S_ISREG(place.old.st_mode))
-      throw Refused("cannot write " + place.path + ": not a regular file");
-    RefuseOthersFile(place);
-    if (::faccessat(place.folder.get(), place.name.c_str(), W_OK,
-                    AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-      Fail("cannot replace", place.path, errno);
+    CheckExistingFile(place);
     return {kExisting, {}};
   } catch (const RefusedLink& refused) {
     return {kRefusedLink, refused.what()};
