@@ -109,6 +109,14 @@ std::deque<std::string> Components(const std::string& path) {
   return parts;
 }
 
+// Whether the last name of `path` can only be a folder: none (a path that
+// ends in '/'), "." or "..".
+bool EndsInAFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  return last.empty() || last == "." || last == "..";
+}
+
 // Walks `chosen` one name at a time from the root (or the working folder),
 // each opened as a path only and never through a link: a link met anywhere
 // is followed by hand, where the rule for protected links lets a careful
@@ -117,9 +125,7 @@ std::deque<std::string> Components(const std::string& path) {
 Place Resolve(const std::string& chosen) {
   Place place;
   place.path = chosen;
-  const size_t slash = chosen.find_last_of('/');
-  const std::string last = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
-  if (last.empty() || last == "." || last == "..") Fail("cannot write", chosen, EISDIR);
+  if (EndsInAFolder(chosen)) Fail("cannot write", chosen, EISDIR);
   place.folder = Fd(::open(chosen.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!place.folder) Fail("cannot open the folder of", chosen, errno);
   std::deque<std::string> rest = Components(chosen);
@@ -160,9 +166,7 @@ Place Resolve(const std::string& chosen) {
         place.path = next.front() == '/' || end == std::string::npos
                          ? next
                          : place.path.substr(0, end + 1) + next;
-        const size_t cut = next.find_last_of('/');
-        const std::string tail = cut == std::string::npos ? next : next.substr(cut + 1);
-        if (tail.empty() || tail == "." || tail == "..") Fail("cannot write", place.path, EISDIR);
+        if (EndsInAFolder(next)) Fail("cannot write", place.path, EISDIR);
       }
       if (next.front() == '/') {
         place.folder = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -335,21 +339,22 @@ Fd OpenRegularForWriting(const Place& place) {
   const std::string& path = place.path;
   const Fd at(::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!at) Fail("cannot write", path, errno);
-  struct stat now {};
-  if (::fstat(at.get(), &now) != 0) Fail("cannot write", path, errno);
-  if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
-  if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
-    Changed("cannot write", path, ESTALE);
+  // Still the regular file that was looked at.
+  const auto check = [&](int fd) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) Fail("cannot write", path, errno);
+    if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
+    if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
+      Changed("cannot write", path, ESTALE);
+  };
+  check(at.get());
   const std::string self = "/proc/self/fd/" + std::to_string(at.get());
   Fd file(::open(self.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!file && errno == ENOENT)
     file = Fd(::openat(place.folder.get(), place.name.c_str(),
                        O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!file) Fail("cannot write", path, errno);
-  if (::fstat(file.get(), &now) != 0) Fail("cannot write", path, errno);
-  if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
-  if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
-    Changed("cannot write", path, ESTALE);
+  check(file.get());
   return file;
 }
 
