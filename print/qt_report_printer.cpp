@@ -35,6 +35,28 @@ constexpr double kTwipsPerPoint = kTwipsPerInch / 72.0;
 // What QPrinter::HighResolution gives a PDF printer.
 constexpr int kPdfResolution = 1200;
 
+// The libcups that Qt's print plugin loaded, held while its functions are
+// called: only the reference taken here is given back, Qt's stays. Empty
+// where no libcups is loaded (then nothing went to CUPS either).
+class Libcups {
+ public:
+  Libcups() : handle_(LoadedLibcups()) {}
+  ~Libcups() {
+    if (handle_) dlclose(handle_);
+  }
+  Libcups(const Libcups&) = delete;
+  Libcups& operator=(const Libcups&) = delete;
+  explicit operator bool() const { return handle_ != nullptr; }
+  // The function `name` as type `Fn`, or null.
+  template <typename Fn>
+  Fn Function(const char* name) const {
+    return reinterpret_cast<Fn>(dlsym(handle_, name));
+  }
+
+ private:
+  void* handle_;
+};
+
 // The answer of CUPS to the last request of this thread, read from the
 // libcups that Qt's print plugin loaded for the job. The program does not
 // link libcups: it and the libraries behind it load only when Qt first
@@ -47,13 +69,11 @@ struct CupsAnswer {
 };
 
 CupsAnswer LastCupsAnswer() {
-  void* cups = LoadedLibcups();
+  const Libcups cups;
   if (!cups) return {};
   // ipp_status_t cupsLastError(void); const char* cupsLastErrorString(void);
-  using LastErrorFn = int (*)();
-  using LastErrorStringFn = const char* (*)();
-  const auto last_error = reinterpret_cast<LastErrorFn>(dlsym(cups, "cupsLastError"));
-  const auto last_text = reinterpret_cast<LastErrorStringFn>(dlsym(cups, "cupsLastErrorString"));
+  const auto last_error = cups.Function<int (*)()>("cupsLastError");
+  const auto last_text = cups.Function<const char* (*)()>("cupsLastErrorString");
   // IPP_STATUS_OK_EVENTS_COMPLETE: the last of the successful status codes.
   constexpr int kLastOkStatus = 0x0007;
   CupsAnswer answer;
@@ -62,7 +82,6 @@ CupsAnswer LastCupsAnswer() {
     const char* text = last_text ? last_text() : nullptr;
     answer.text = text && *text ? text : "refused by CUPS";
   }
-  dlclose(cups);  // only the reference taken above: Qt's stays
   return answer;
 }
 
@@ -70,15 +89,14 @@ CupsAnswer LastCupsAnswer() {
 // configuration, or the local socket), as libcups names it: a socket's path
 // or host:port. Empty where no libcups is loaded.
 std::string PrintServerName() {
-  void* cups = LoadedLibcups();
+  const Libcups cups;
   if (!cups) return {};
   // const char* cupsServer(void); int ippPort(void);
-  const auto server = reinterpret_cast<const char* (*)()>(dlsym(cups, "cupsServer"));
-  const auto port = reinterpret_cast<int (*)()>(dlsym(cups, "ippPort"));
+  const auto server = cups.Function<const char* (*)()>("cupsServer");
+  const auto port = cups.Function<int (*)()>("ippPort");
   std::string name = server && server() ? server() : "";
   if (!name.empty() && name.front() != '/' && name.find(':') == std::string::npos && port)
     name += ":" + std::to_string(port());
-  dlclose(cups);
   return name;
 }
 
@@ -125,7 +143,7 @@ std::string UnreachableServer() {
 // Says what became of it.
 std::string CancelLateJob(const QString& queue, const QString& title, std::time_t since) {
   const std::string unknown = "the print server took the job after it was given up; ";
-  void* cups = LoadedLibcups();
+  const Libcups cups;
   if (!cups) return unknown + "whether it prints is not known (no libcups)";
   // The layout of cups_job_t, as cups.h has kept it since CUPS 1.1.
   struct CupsJob {
@@ -138,37 +156,28 @@ std::string CancelLateJob(const QString& queue, const QString& title, std::time_
   using FreeJobsFn = void (*)(int count, CupsJob* jobs);
   // ipp_status_t cupsCancelJob2(http_t*, const char* name, int job_id, int purge)
   using CancelFn = int (*)(void* http, const char* name, int job, int purge);
-  const auto get_jobs = reinterpret_cast<GetJobsFn>(dlsym(cups, "cupsGetJobs2"));
-  const auto free_jobs = reinterpret_cast<FreeJobsFn>(dlsym(cups, "cupsFreeJobs"));
-  const auto cancel = reinterpret_cast<CancelFn>(dlsym(cups, "cupsCancelJob2"));
-  std::string outcome;
-  if (!get_jobs || !free_jobs || !cancel) {
-    outcome = unknown + "whether it prints is not known (no cupsCancelJob2)";
-  } else {
-    const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
-    const QByteArray wanted_title = title.toLocal8Bit();
-    CupsJob* jobs = nullptr;
-    constexpr int kActiveJobs = 0;  // CUPS_WHICHJOBS_ACTIVE
-    const int count = get_jobs(nullptr, &jobs, name.constData(), 1, kActiveJobs);
-    int newest = 0;
-    for (int i = 0; i < count; ++i) {
-      const CupsJob& j = jobs[i];
-      // A second of slack for the server's clock.
-      if (j.title && wanted_title == j.title && j.creation_time + 1 >= since && j.id > newest)
-        newest = j.id;
-    }
-    if (count > 0) free_jobs(count, jobs);
-    if (newest == 0) {
-      outcome = unknown + "it was not found among the queue's jobs, and may have printed";
-    } else if (cancel(nullptr, name.constData(), newest, 0) == 0) {  // IPP_STATUS_OK
-      outcome = unknown + "it was cancelled there (job " + std::to_string(newest) + ")";
-    } else {
-      const CupsAnswer why = LastCupsAnswer();
-      outcome = unknown + "it could not be cancelled (" + why.text + "), and may print";
-    }
+  const auto get_jobs = cups.Function<GetJobsFn>("cupsGetJobs2");
+  const auto free_jobs = cups.Function<FreeJobsFn>("cupsFreeJobs");
+  const auto cancel = cups.Function<CancelFn>("cupsCancelJob2");
+  if (!get_jobs || !free_jobs || !cancel)
+    return unknown + "whether it prints is not known (no cupsCancelJob2)";
+  const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
+  const QByteArray wanted_title = title.toLocal8Bit();
+  CupsJob* jobs = nullptr;
+  constexpr int kActiveJobs = 0;  // CUPS_WHICHJOBS_ACTIVE
+  const int count = get_jobs(nullptr, &jobs, name.constData(), 1, kActiveJobs);
+  int newest = 0;
+  for (int i = 0; i < count; ++i) {
+    const CupsJob& j = jobs[i];
+    // A second of slack for the server's clock.
+    if (j.title && wanted_title == j.title && j.creation_time + 1 >= since && j.id > newest)
+      newest = j.id;
   }
-  dlclose(cups);
-  return outcome;
+  if (count > 0) free_jobs(count, jobs);
+  if (newest == 0) return unknown + "it was not found among the queue's jobs, and may have printed";
+  if (cancel(nullptr, name.constData(), newest, 0) == 0)  // IPP_STATUS_OK
+    return unknown + "it was cancelled there (job " + std::to_string(newest) + ")";
+  return unknown + "it could not be cancelled (" + LastCupsAnswer().text + "), and may print";
 }
 
 // Why a queue that was chosen, or any printer at all, is missing.
