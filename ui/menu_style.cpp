@@ -26,10 +26,11 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption* option, 
   painter->restore();
 }
 
-void KeepMenuDirection(QMenu& menu) {
+void KeepMenuDirection(QMenu& menu, Qt::LayoutDirection direction) {
+  menu.setLayoutDirection(direction);
   // Only then: in every other case the menus keep the application's style
   // object itself, and start-up builds no second one.
-  if (menu.layoutDirection() == QGuiApplication::layoutDirection()) return;
+  if (direction == QGuiApplication::layoutDirection()) return;
   menu.setStyle(new MenuStyle(&menu));
 }
 

@@ -21,7 +21,9 @@ class MenuStyle : public QProxyStyle {
                    const QWidget* widget) const override;
 };
 
-// Gives `menu` that style where its direction is not the application's.
-void KeepMenuDirection(QMenu& menu);
+// Lays `menu` out in `direction` (a menu is a window of its own and does
+// not take its window's), with that style where the direction is not the
+// application's.
+void KeepMenuDirection(QMenu& menu, Qt::LayoutDirection direction);
 
 }  // namespace karvolt

@@ -109,7 +109,7 @@ RaceWindow::~RaceWindow() = default;
 
 void RaceWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
-  file->setLayoutDirection(layoutDirection());
+  KeepMenuDirection(*file, layoutDirection());
   file->setObjectName("File");
   QAction* setup = file->addAction("P&rint Setup", this, &RaceWindow::PrintSetupCommand);
   setup->setObjectName("PrintSetup");
@@ -123,14 +123,12 @@ void RaceWindow::BuildMenus() {
   exit->setObjectName("Exit");
 
   QMenu* help = menuBar()->addMenu("&Help");
-  help->setLayoutDirection(layoutDirection());
+  KeepMenuDirection(*help, layoutDirection());
   help->setObjectName("Help");
   QAction* test = help->addAction("&Test", this, &RaceWindow::TestCommand);
   test->setObjectName("Test");
   QAction* about = help->addAction("&About...", this, &RaceWindow::AboutCommand);
   about->setObjectName("About");
-  KeepMenuDirection(*file);
-  KeepMenuDirection(*help);
 }
 
 void RaceWindow::Load() {
