@@ -17,15 +17,18 @@
 #include <utime.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "file/report_file.h"
@@ -111,6 +114,29 @@ std::set<std::string> Entries(const std::string& folder) {
   return names;
 }
 
+// A folder of the test's own (mode 0755, so that a second user may pass
+// through it), removed with all in it.
+class Folder {
+ public:
+  Folder() {
+    char templ[] = "/tmp/karvolt-report-file-XXXXXX";
+    if (!::mkdtemp(templ))
+      throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    path_ = templ;
+    ::chmod(path_.c_str(), 0755);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 enum class Who { Self, PlainUser, Other, Victim };
 
 // One row: the folder the report goes to, what stands at the chosen name,
@@ -138,16 +164,10 @@ std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.nam
 
 class ReportFileTest : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/karvolt-report-file-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    root_ = templ;
-    ::chmod(root_.c_str(), 0755);
-  }
   void TearDown() override {
+    // A folder the row left without write access still goes.
     std::error_code ignored;
     std::filesystem::permissions(root_ + "/shared", std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(root_, ignored);
   }
   User Resolve(Who who) const {
     if (who == Who::Self) return Self();
@@ -155,7 +175,8 @@ class ReportFileTest : public ::testing::TestWithParam<Case> {
     if (who == Who::Victim) return Victim();
     return ::geteuid() == 0 ? Other() : Self();  // a user without root's powers
   }
-  std::string root_;
+  Folder folder_;
+  const std::string& root_ = folder_.path();
 };
 
 TEST_P(ReportFileTest, Writes) {
@@ -321,10 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
 // fails, and the victim's file never changes.
 TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
   if (!HaveOther()) GTEST_SKIP() << "needs a second user: run as root";
-  char templ[] = "/tmp/karvolt-report-race-XXXXXX";
-  ASSERT_NE(::mkdtemp(templ), nullptr);
-  const std::string root = templ;
-  ::chmod(root.c_str(), 0755);
+  const Folder folder;
+  const std::string& root = folder.path();
   const std::string notes = root + "/notes.txt";
   Write(notes, kNotes, 0600);
   const std::string shared = root + "/shared";
@@ -374,11 +393,8 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
   if (!std::getenv("KARVOLT_NO_TMPFILE")) {
     EXPECT_GT(written, 0);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
 }
 
-// A folder of the test's own, removed with all in it.
 // The rule behind every refusal of a planted link or file, case by case: no
 // second user is needed to see it, so it holds where the tests cannot run as
 // root. The user is 1000; 2000 is another user.
@@ -413,22 +429,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TrustCase{"OthersInOthersClosed", 2000, 2000, 0755, false},
                       TrustCase{"OthersInOthersGroupOnly", 2000, 2000, 0770, false}),
     [](const ::testing::TestParamInfo<TrustCase>& info) { return info.param.name; });
-
-class Folder {
- public:
-  Folder() {
-    char templ[] = "/tmp/karvolt-report-file-XXXXXX";
-    if (::mkdtemp(templ)) path_ = templ;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A limit on the size of files smaller than the report: the write fails
 // as on a full disk, the program lives on, and the next write (the limit
