@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loses one block in one of three places, so that the leak policy of the
+// Loses one block in one of several places, so that the leak policy of the
 // sanitizer builds (tests/lsan.supp and the options beside it) can be seen to
 // hold: a block lost by our own code fails, also when it is lost inside a Qt
 // event loop, while one lost inside a platform library that never calls back
@@ -9,8 +9,13 @@
 //   leak_policy_probe fontconfig fontconfig's configuration, never destroyed
 //   leak_policy_probe p11kit     the locale p11-kit opens as it loads, with
 //                                LOCPATH set (as the locale tests set it)
+//   leak_policy_probe gtk        a window under Qt's GTK platform theme, whose
+//                                display GTK opens through GLX (needs X)
+//   leak_policy_probe own-gtk    the same, and our code loses a block too
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <dlfcn.h>
 #include <cstdio>
@@ -43,6 +48,20 @@ int LoseInLibrary(const char* soname, const char* symbol) {
   return 0;
 }
 
+// A shown window under the GTK platform theme: GTK opens the display as the
+// theme loads, and Mesa's GLX library keeps what it read of the server.
+int ShowUnderGtk(int argc, char** argv, bool lose_own) {
+  qputenv("QT_QPA_PLATFORMTHEME", "gtk3");
+  QApplication app(argc, argv);
+  QWidget window;
+  window.show();
+  QTimer::singleShot(100, &app, [lose_own] {
+    if (lose_own) LoseOwnBlock();
+    QCoreApplication::quit();
+  });
+  return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +80,9 @@ int main(int argc, char** argv) {
   if (std::strcmp(where, "p11kit") == 0) {
     return LoseInLibrary("libp11-kit.so.0", nullptr);
   }
-  std::fprintf(stderr, "usage: leak_policy_probe own|fontconfig|p11kit\n");
+  if (std::strcmp(where, "gtk") == 0 || std::strcmp(where, "own-gtk") == 0) {
+    return ShowUnderGtk(argc, argv, where[0] == 'o');
+  }
+  std::fprintf(stderr, "usage: leak_policy_probe own|fontconfig|p11kit|gtk|own-gtk\n");
   return 2;
 }
