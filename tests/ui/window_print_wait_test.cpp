@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <QtTest>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "print/bounded_wait.h"
+#include "print/held_input.h"
 #include "print/print_job.h"
 #include "tests/ui/window_print_fixture.h"
 
@@ -28,19 +30,30 @@ namespace {
 
 // A print system behind the job runner's seam: each job it is given takes
 // `delay`, then fails for `refusal` (where not empty) or is printed, unless
-// the window gave it up meanwhile.
+// the window gave it up meanwhile. A gated one first holds each job until
+// the test lets it go on (Release), so that what the test does while the
+// window waits is done before the job answers, however slow the machine.
 struct StandInServer {
   std::chrono::milliseconds delay{0};
   std::string refusal;
+  bool gated = false;
   std::mutex lock;
+  std::condition_variable gate;
+  int released = 0;  // jobs let go on, in order
   QStringList jobs;  // the lead each job was given, in order
   int printed = 0;
 
   static karvolt::JobRunner Runner(const std::shared_ptr<StandInServer>& server) {
     return [server](const karvolt::ReportJob& job, const std::function<bool()>& wanted) {
       {
-        const std::lock_guard<std::mutex> hold(server->lock);
+        std::unique_lock<std::mutex> hold(server->lock);
+        const int index = int(server->jobs.size());
         server->jobs << QString::fromStdString(job.form.fields[int(karvolt::Field::GA)]);
+        // Bounded, as every wait of a test: a test that fails before it
+        // lets the job go leaves no thread behind for long.
+        if (server->gated)
+          server->gate.wait_for(hold, std::chrono::seconds(30),
+                                [&] { return server->released > index; });
       }
       std::this_thread::sleep_for(server->delay);
       if (wanted && !wanted()) return std::string("the print was given up");
@@ -57,6 +70,15 @@ struct StandInServer {
   int Printed() {
     const std::lock_guard<std::mutex> hold(lock);
     return printed;
+  }
+  // Lets the next `count` jobs (those given already, and those to come)
+  // go on.
+  void Release(int count = 1) {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      released += count;
+    }
+    gate.notify_all();
   }
 };
 
@@ -168,6 +190,62 @@ class WindowPrintWaitTest : public PrintWindowTest {
     QCOMPARE(race_->GA, 2.0);
     QCOMPARE(lead->text(), QString());
     QCOMPARE(boxes.size(), fails ? 2 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+  }
+
+  // Two prints that wait, the second started by a Ctrl+P typed during the
+  // first: what was typed during the first wait and during the second
+  // comes out in the order it was typed, the second hold's input behind
+  // the rest of the first's. Each failure box is closed by Return.
+  void twoWaitsOneOrder_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("no answer within the bound") << false;
+  }
+  void twoWaitsOneOrder() {
+    QFETCH(bool, refused);
+    auto server = std::make_shared<StandInServer>();
+    server->gated = true;
+    server->refusal = "the queue A rejects jobs";
+    // Refused: each job answers once the keys are typed; otherwise none
+    // answers before the window's bound.
+    w_->SetPrintJob(StandInServer::Runner(server),
+                    refused ? std::chrono::milliseconds(20000) : std::chrono::milliseconds(1500));
+    QLineEdit* name = edit("txtTN1");
+    name->clear();
+    name->setFocus(Qt::OtherFocusReason);
+    QWindow* window = w_->windowHandle();
+    auto type = [window](const char* keys) {
+      for (const char* k = keys; *k; ++k) QTest::keyClick(window, *k);
+    };
+    QTimer::singleShot(0, w_.get(), [&] {
+      type("gh");
+      QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+      type("ijkl");
+      if (refused) server->Release();
+    });
+    bool typed = false;
+    QTimer second;
+    second.setInterval(10);
+    connect(&second, &QTimer::timeout, w_.get(), [&] {
+      if (typed || server->Jobs().size() < 2) return;
+      typed = true;
+      type("mnop");
+      if (refused) server->Release();
+    });
+    second.start();
+    QStringList boxes;
+    ModalCloser closer([&](QWidget* m) {
+      boxes << static_cast<QMessageBox*>(m)->text();
+      QTest::keyClick(m, Qt::Key_Return);
+    });
+    QTest::keyClick(name, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.size() == 2 && !karvolt::HeldInput::Pending(w_.get()), 15000);
+    QCOMPARE(name->text(), QString("ghijklmnop"));
+    QCOMPARE(boxes, (QStringList{kPrintFailure, kPrintFailure}));
+    QCOMPARE(server->Jobs().size(), 2);
+    QCOMPARE(TakePrintLog().size(), 2);
+    server->Release(2);
     QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
   }
 
