@@ -42,7 +42,30 @@ bool TriggerShortcut(QWidget& window, const QKeyEvent& key) {
   return false;
 }
 
-using HeldEvent = std::unique_ptr<QEvent>;
+// One held event. A mouse event is kept as its data and made again when it
+// goes back in: the platform's, and any made on its pointing device, share
+// their point with the device's next event, which moves it.
+struct HeldEvent {
+  explicit HeldEvent(QEvent* kept) : event(kept) {}
+  HeldEvent(const QMouseEvent& m, QPointF in_window)
+      : mouse(m.type()),
+        at(in_window),
+        global(m.globalPosition()),
+        button(m.button()),
+        buttons(m.buttons()),
+        modifiers(m.modifiers()),
+        device(m.pointingDevice()),
+        timestamp(m.timestamp()) {}
+
+  std::unique_ptr<QEvent> event;  // a key or a close request
+  QEvent::Type mouse = QEvent::None;
+  QPointF at, global;  // in the window's coordinates, and on the screen
+  Qt::MouseButton button = Qt::NoButton;
+  Qt::MouseButtons buttons;
+  Qt::KeyboardModifiers modifiers;
+  const QPointingDevice* device = nullptr;
+  quint64 timestamp = 0;
+};
 
 }  // namespace
 
@@ -128,7 +151,18 @@ void HeldInputQueue::HandOnNext() {
 
 void HeldInputQueue::Deliver(HeldEvent& held) {
   QWindow* handle = window_->windowHandle();
-  QEvent& event = *held;
+  // Clicks to the control under the press, with the grab that the press
+  // sets up, as the window's platform window hands on what the platform
+  // sends it: it gives the focus as for a fresh click, which a mouse event
+  // sent straight to a control does not (print/qt_internals.h).
+  if (held.mouse != QEvent::None) {
+    QMouseEvent mouse(held.mouse, held.at, held.at, held.global, held.button, held.buttons,
+                      held.modifiers, held.device);
+    mouse.setTimestamp(held.timestamp);
+    QCoreApplication::sendEvent(handle, &mouse);
+    return;
+  }
+  QEvent& event = *held.event;
   if (event.type() == QEvent::KeyPress) {
     const auto& key = static_cast<const QKeyEvent&>(event);
     QKeyEvent override_(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(),
@@ -137,24 +171,6 @@ void HeldInputQueue::Deliver(HeldEvent& held) {
     override_.ignore();
     QCoreApplication::sendEvent(handle, &override_);
     if (!override_.isAccepted() && TriggerShortcut(*window_, key)) return;
-  }
-  if (event.isPointerEvent()) {
-    // To the control under the press, which keeps the buttons until they
-    // are all released, as the platform's grab keeps them.
-    static QPointer<QWidget> pressed;
-    const auto& mouse = static_cast<const QMouseEvent&>(event);
-    const QPointF at = mouse.position();
-    QWidget* to = mouse.type() == QEvent::MouseButtonPress || !pressed
-                      ? window_->childAt(at.toPoint())
-                      : pressed.data();
-    if (!to) to = window_;
-    if (mouse.type() == QEvent::MouseButtonPress) pressed = to;
-    const QPointF local = to->mapFrom(window_, at);
-    QMouseEvent now(mouse.type(), local, at, window_->mapToGlobal(at), mouse.button(),
-                    mouse.buttons(), mouse.modifiers(), mouse.pointingDevice());
-    QCoreApplication::sendEvent(to, &now);
-    if (mouse.buttons() == Qt::NoButton) pressed = nullptr;
-    return;
   }
   // Keys to the focused control, a close request to the window.
   QCoreApplication::sendEvent(handle, &event);
@@ -188,12 +204,13 @@ bool HeldInputQueue::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
-      // Kept in the window's coordinates, where it goes back in.
       const auto* mouse = static_cast<QMouseEvent*>(event);
+      // The second press of a double click: the window hands on the double
+      // click that follows it in its place.
+      if (mouse->flags().testFlag(Qt::MouseEventCreatedDoubleClick)) return true;
+      // Kept in the window's coordinates, where it goes back in.
       const QPointF at = control ? control->mapTo(window_, mouse->position()) : mouse->position();
-      held_.emplace_back(new QMouseEvent(mouse->type(), at, at, mouse->globalPosition(),
-                                         mouse->button(), mouse->buttons(), mouse->modifiers(),
-                                         mouse->pointingDevice()));
+      held_.emplace_back(*mouse, at);
       return true;
     }
     case QEvent::Close:

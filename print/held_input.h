@@ -23,6 +23,13 @@ class HeldInputQueue;
 // was typed and clicked reaches the window in the order it was typed and
 // clicked, however the holds overlap.
 //
+// A click goes back in as the platform sends it, through the window: to
+// the control under the press, which keeps the buttons until they are all
+// released (a press on a button released over a field leaves the button
+// up and unclicked); the press moves the focus as a fresh click does and
+// puts the cursor where it was; a double click and a drag do in a text box
+// what they do there fresh, and the keys after go where the focus then is.
+//
 // A key held here had its shortcut held with it: on the way back in a key
 // first goes to the focused control as a shortcut override, as fresh keys
 // do; where the control does not take it, an enabled action of the window
