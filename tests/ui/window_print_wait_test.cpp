@@ -494,6 +494,55 @@ class WindowPrintWaitTest : public PrintWindowTest {
     QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
   }
 
+  // The same on a real X server, typed by xdotool; the jobs refused once
+  // the keys of their wait are typed.
+  void twoWaitsOneOrderOnX() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("needs xdotool");
+    auto server = std::make_shared<StandInServer>();
+    server->gated = true;
+    server->refusal = "the queue A rejects jobs";
+    w_->SetPrintJob(StandInServer::Runner(server), std::chrono::milliseconds(20000));
+    QLineEdit* name = edit("txtTN1");
+    name->clear();
+    name->setFocus(Qt::OtherFocusReason);
+    const QString window = QString::number(w_->winId());
+    QCOMPARE(QProcess::execute("xdotool", {"windowfocus", "--sync", window}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w_.get(), 3000);
+    // Each wait's keys, typed into the window (which has taken the
+    // keyboard back from the box before); the job answers a moment after
+    // the last xdotool has ended, by when the window has read them.
+    QProcess xdotool;
+    connect(&xdotool, &QProcess::finished, w_.get(),
+            [server] { QTimer::singleShot(500, [server] { server->Release(); }); });
+    auto type = [&](const QString& keys) {
+      xdotool.start(
+          "sh", {"-c", QString("xdotool windowfocus --sync %1 && xdotool %2").arg(window, keys)});
+    };
+    QTimer::singleShot(0, w_.get(),
+                       [&] { type("type gh && xdotool key ctrl+p && xdotool type ijkl"); });
+    bool typed = false;
+    QTimer second;
+    second.setInterval(10);
+    connect(&second, &QTimer::timeout, w_.get(), [&] {
+      if (typed || server->Jobs().size() < 2 || xdotool.state() != QProcess::NotRunning) return;
+      typed = true;
+      type("type mnop");
+    });
+    second.start();
+    QStringList boxes;
+    ModalCloser closer([&](QWidget* m) {
+      boxes << static_cast<QMessageBox*>(m)->text();
+      QTest::keyClick(m, Qt::Key_Return);
+    });
+    action("Print")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.size() == 2 && !karvolt::HeldInput::Pending(w_.get()), 20000);
+    QCOMPARE(name->text(), QString("ghijklmnop"));
+    QCOMPARE(server->Jobs().size(), 2);
+    server->Release(2);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+  }
+
   // Keys typed on a real X server while a print waits (xdotool, through
   // the X server's queue, as a user's keys come): held, the failure box
   // shows first and stays, then the keys reach the window in order, the
