@@ -38,6 +38,17 @@ inline constexpr const char* kMessageBoxLabel = "qt_msgbox_label";
 // it: the plugin loads it when Qt first asks about printers.
 inline constexpr const char* kLibcups = "libcups.so.2";
 
+// A mouse event sent to the platform window of a top-level widget (its
+// QWidgetWindow, QWidget::windowHandle()) is handed on as one from the
+// platform: to the control under the press, which keeps the events until
+// the buttons are up (the grab), and with the focus that a click gives,
+// which a mouse event sent straight to a control does not get (QApplication
+// gives it only for an event from the platform, and the QWidgetWindow hands
+// its own on as one). HeldInput hands held clicks back this way. Qt:
+// QWidgetWindow::handleMouseEvent in src/widgets/kernel/qwidgetwindow.cpp;
+// QApplicationPrivate::sendMouseEvent and giveFocusAccordingToFocusPolicy
+// in src/widgets/kernel/qapplication.cpp.
+
 // A handle on the libcups that Qt's print plugin loaded, for dlsym(), to be
 // given back with dlclose() (Qt's own reference stays); null while no
 // libcups is loaded, so that nothing went to CUPS yet either.

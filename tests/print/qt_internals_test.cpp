@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -62,6 +63,39 @@ class QtInternalsTest : public QObject {
     QVERIFY2(label && label->text() == "one line",
              "kMessageBoxLabel: QMessageBox's text is not in a QLabel \"qt_msgbox_label\" "
              "(qmessagebox.cpp); the window's boxes would wrap their lines");
+  }
+
+  // A click into a field and a press on a button released over a field,
+  // sent to the window's platform window as HeldInput sends them back.
+  void clicksSentToTheWindow() {
+    QWidget window;
+    auto* first = new QLineEdit("one", &window);
+    auto* second = new QLineEdit("two", &window);
+    second->move(0, 40);
+    auto* button = new QPushButton("button", &window);
+    button->move(0, 80);
+    window.resize(200, 140);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus(Qt::OtherFocusReason);
+    auto send = [&](QEvent::Type type, QWidget* over, Qt::MouseButtons buttons) {
+      const QPointF at = over->geometry().center();
+      QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton, buttons, {});
+      QCoreApplication::sendEvent(window.windowHandle(), &event);
+    };
+    send(QEvent::MouseButtonPress, second, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, second, Qt::NoButton);
+    QVERIFY2(second->hasFocus(),
+             "a click sent to a widget's platform window no longer gives the focus "
+             "(QWidgetWindow::handleMouseEvent); a click held during a print would not "
+             "move it");
+    send(QEvent::MouseButtonPress, button, Qt::LeftButton);
+    send(QEvent::MouseMove, first, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, first, Qt::NoButton);
+    QVERIFY2(!button->isDown() && second->text() == "two" && button->hasFocus(),
+             "a press sent to a widget's platform window no longer keeps its grab "
+             "(qt_button_down); a button pressed during a print could stay down");
   }
 
   // Once Qt's print plugin has asked about printers, libcups is there to be

@@ -6,12 +6,14 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "print/bounded_wait.h"
+#include "print/held_input.h"
 #include "print/print_job.h"
 #include "tests/ui/window_print_fixture.h"
 
@@ -28,19 +31,30 @@ namespace {
 
 // A print system behind the job runner's seam: each job it is given takes
 // `delay`, then fails for `refusal` (where not empty) or is printed, unless
-// the window gave it up meanwhile.
+// the window gave it up meanwhile. A gated one first holds each job until
+// the test lets it go on (Release), so that what the test does while the
+// window waits is done before the job answers, however slow the machine.
 struct StandInServer {
   std::chrono::milliseconds delay{0};
   std::string refusal;
+  bool gated = false;
   std::mutex lock;
+  std::condition_variable gate;
+  int released = 0;  // jobs let go on, in order
   QStringList jobs;  // the lead each job was given, in order
   int printed = 0;
 
   static karvolt::JobRunner Runner(const std::shared_ptr<StandInServer>& server) {
     return [server](const karvolt::ReportJob& job, const std::function<bool()>& wanted) {
       {
-        const std::lock_guard<std::mutex> hold(server->lock);
+        std::unique_lock<std::mutex> hold(server->lock);
+        const int index = int(server->jobs.size());
         server->jobs << QString::fromStdString(job.form.fields[int(karvolt::Field::GA)]);
+        // Bounded, as every wait of a test: a test that fails before it
+        // lets the job go leaves no thread behind for long.
+        if (server->gated)
+          server->gate.wait_for(hold, std::chrono::seconds(30),
+                                [&] { return server->released > index; });
       }
       std::this_thread::sleep_for(server->delay);
       if (wanted && !wanted()) return std::string("the print was given up");
@@ -58,12 +72,164 @@ struct StandInServer {
     const std::lock_guard<std::mutex> hold(lock);
     return printed;
   }
+  // Lets the next `count` jobs (those given already, and those to come)
+  // go on.
+  void Release(int count = 1) {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      released += count;
+    }
+    gate.notify_all();
+  }
 };
+
+// One thing a user does with the mouse or the keyboard while a print waits.
+struct Gesture {
+  enum Kind { kClick, kDoubleClick, kDrag, kPressOnto, kType } kind;
+  QString control;  // the object name of the control pressed
+  int at = 0;       // in a text box: the cursor position the press lands on
+  int to = 0;       // a drag's: the cursor position the release lands on
+  QString onto;     // kPressOnto: the control the release lands on
+  QString keys;     // kType: the characters typed
+};
+using Gestures = QList<Gesture>;
+Gesture Click(const QString& box, int at) { return {Gesture::kClick, box, at, 0, {}, {}}; }
+Gesture DoubleClick(const QString& box, int at) {
+  return {Gesture::kDoubleClick, box, at, 0, {}, {}};
+}
+Gesture Drag(const QString& box, int from, int to) {
+  return {Gesture::kDrag, box, from, to, {}, {}};
+}
+// Pressed on `control`, moved onto `onto` and released there.
+Gesture PressOnto(const QString& control, const QString& onto) {
+  return {Gesture::kPressOnto, control, 0, 0, onto, {}};
+}
+Gesture Keys(const QString& keys) { return {Gesture::kType, {}, 0, 0, {}, keys}; }
+
+// Where a press in `box` puts the cursor before the character `at`: the
+// middle of the run of points the box itself maps to that position.
+QPoint CursorPoint(QLineEdit* box, int at) {
+  const int y = box->height() / 2;
+  int first = -1, last = -1;
+  for (int x = 0; x < box->width(); ++x) {
+    if (box->cursorPositionAt(QPoint(x, y)) != at) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  return first < 0 ? QPoint(-1, -1) : QPoint((first + last) / 2, y);
+}
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Gestures)
+
 class WindowPrintWaitTest : public PrintWindowTest {
   Q_OBJECT
+
+  // A print to a gated server that refuses the job once let go, started
+  // from the end of the row's `start` field.
+  std::shared_ptr<StandInServer> startHeld() {
+    QFETCH(QString, start);
+    auto server = std::make_shared<StandInServer>();
+    server->gated = true;
+    server->refusal = "the queue A rejects jobs";
+    w_->SetPrintJob(StandInServer::Runner(server), std::chrono::milliseconds(20000));
+    QLineEdit* first = edit(qPrintable(start));
+    first->setFocus(Qt::OtherFocusReason);
+    first->end(false);
+    return server;
+  }
+  // Where a gesture's press (or, `release`, its release) lands, in the
+  // window's coordinates.
+  QPoint pointOf(const Gesture& g, bool release) {
+    const QString& name = release && g.kind == Gesture::kPressOnto ? g.onto : g.control;
+    auto* control = w_->findChild<QWidget*>(name);
+    if (!control) return {};
+    auto* box = qobject_cast<QLineEdit*>(control);
+    const QPoint at = box && g.kind != Gesture::kPressOnto
+                          ? CursorPoint(box, release && g.kind == Gesture::kDrag ? g.to : g.at)
+                          : control->rect().center();
+    return control->mapTo(w_.get(), at);
+  }
+  // The gestures, sent to the window as the platform sends them.
+  void perform(const Gestures& gestures) {
+    QWindow* window = w_->windowHandle();
+    for (const Gesture& g : gestures) {
+      const QPoint from = pointOf(g, false);
+      switch (g.kind) {
+        case Gesture::kClick: QTest::mouseClick(window, Qt::LeftButton, {}, from); break;
+        case Gesture::kDoubleClick: QTest::mouseDClick(window, Qt::LeftButton, {}, from); break;
+        case Gesture::kDrag:
+        case Gesture::kPressOnto:
+          QTest::mousePress(window, Qt::LeftButton, {}, from);
+          QTest::mouseMove(window, pointOf(g, true));
+          QTest::mouseRelease(window, Qt::LeftButton, {}, pointOf(g, true));
+          break;
+        case Gesture::kType:
+          for (const QChar c : g.keys) QTest::keyClick(window, c.toLatin1());
+          break;
+      }
+    }
+  }
+  // The gestures as a shell command of xdotool runs, one after the other,
+  // in the X window's pixels (xdotool's type takes the rest of its line).
+  QString xdotoolScript(const Gestures& gestures) {
+    const QString window = QString::number(w_->winId());
+    const qreal ratio = w_->devicePixelRatioF();
+    QStringList runs;
+    auto move = [&](QPoint at) {
+      return QString("mousemove --window %1 --sync %2 %3")
+          .arg(window)
+          .arg(qRound(at.x() * ratio))
+          .arg(qRound(at.y() * ratio));
+    };
+    for (const Gesture& g : gestures) {
+      switch (g.kind) {
+        case Gesture::kClick: runs << move(pointOf(g, false)) + " click 1"; break;
+        case Gesture::kDoubleClick:
+          runs << move(pointOf(g, false)) + " click --repeat 2 --delay 60 1";
+          break;
+        case Gesture::kDrag:
+        case Gesture::kPressOnto:
+          runs << move(pointOf(g, false)) + " mousedown 1 " + move(pointOf(g, true)) + " mouseup 1";
+          break;
+        case Gesture::kType: runs << "type --delay 30 " + g.keys; break;
+      }
+    }
+    return "xdotool " + runs.join(" && xdotool ");
+  }
+  QString fieldTexts() {
+    QStringList texts;
+    for (const char* f : kFields) texts << edit(f)->text();
+    return texts.join('|');
+  }
+  // Ctrl+P; the one failure box closed; then the window as the row says
+  // once all that was held has been handed on, and no button left down.
+  void checkHandedOn(const std::shared_ptr<StandInServer>& server) {
+    QFETCH(QString, fields);
+    QFETCH(QString, focus);
+    QFETCH(QString, name);
+    QStringList boxes;
+    QString at_box;
+    ModalCloser closer([&](QWidget* m) {
+      boxes << static_cast<QMessageBox*>(m)->text();
+      at_box = fieldTexts();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.size() == 1 && !karvolt::HeldInput::Pending(w_.get()), 15000);
+    // Nothing took effect before the box.
+    QCOMPARE(at_box, QString("6|7|0|1.5|Braves|Giants|1993-09-27"));
+    QCOMPARE(boxes, QStringList{kPrintFailure});
+    QCOMPARE(fieldTexts(), fields);
+    QWidget* focused = QApplication::focusWidget();
+    QCOMPARE(focused ? focused->objectName() : QString("none"), focus);
+    QCOMPARE(QString::fromStdString(race_->TN1), name);
+    for (QPushButton* b : w_->findChildren<QPushButton*>())
+      QVERIFY2(!b->isDown(), qPrintable(b->objectName() + " is drawn down"));
+    QCOMPARE(server->Jobs().size(), 1);
+    QCOMPARE(TakePrintLog(), QStringList{"karvolt.print: the queue A rejects jobs"});
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+  }
 
  private slots:
   void init() { Start(); }
@@ -168,6 +334,212 @@ class WindowPrintWaitTest : public PrintWindowTest {
     QCOMPARE(race_->GA, 2.0);
     QCOMPARE(lead->text(), QString());
     QCOMPARE(boxes.size(), fails ? 2 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+  }
+
+  // A click into a text box while a print waits, then keys; a double click,
+  // a drag, two clicks with keys between; a press on Reset released over a
+  // field. Once the failure box is closed each takes effect as it would
+  // have at once: the focus moves to the box clicked, with the cursor
+  // where the click was, a double click selects a word and a drag the text
+  // dragged over, and the keys after go where the focus then is; a press
+  // released off its button leaves it up and unclicked. Each row starts
+  // from the Test race with the focus at the end of txtGL1 (where Help >
+  // Test leaves it), or, to click txtGL1, of txtDate.
+  void clicksDuringTheWait_data() {
+    QTest::addColumn<QString>("start");  // the field with the focus at first
+    QTest::addColumn<Gestures>("gestures");
+    QTest::addColumn<QString>("fields");  // the seven field texts afterwards
+    QTest::addColumn<QString>("focus");   // the control with the focus
+    QTest::addColumn<QString>("name");    // TN1 of the race afterwards
+    QTest::newRow("txtGL1") << QString("txtDate") << Gestures{Click("txtGL1", 0), Keys("X")}
+                            << "X6|7|0|1.5|Braves|Giants|1993-09-27"
+                            << "txtGL1"
+                            << "Braves";
+    QTest::newRow("txtGL2") << QString("txtGL1") << Gestures{Click("txtGL2", 0), Keys("X")}
+                            << "6|X7|0|1.5|Braves|Giants|1993-09-27"
+                            << "txtGL2"
+                            << "Braves";
+    QTest::newRow("txtGE") << QString("txtGL1") << Gestures{Click("txtGE", 0), Keys("X")}
+                           << "6|7|X0|1.5|Braves|Giants|1993-09-27"
+                           << "txtGE"
+                           << "Braves";
+    QTest::newRow("txtGA") << QString("txtGL1") << Gestures{Click("txtGA", 1), Keys("X")}
+                           << "6|7|0|1X.5|Braves|Giants|1993-09-27"
+                           << "txtGA"
+                           << "Braves";
+    QTest::newRow("txtTN1") << QString("txtGL1") << Gestures{Click("txtTN1", 3), Keys("X")}
+                            << "6|7|0|1.5|BraXves|Giants|1993-09-27"
+                            << "txtTN1"
+                            << "Braves";
+    QTest::newRow("txtTN2") << QString("txtGL1") << Gestures{Click("txtTN2", 0), Keys("X")}
+                            << "6|7|0|1.5|Braves|XGiants|1993-09-27"
+                            << "txtTN2"
+                            << "Braves";
+    QTest::newRow("txtDate") << QString("txtGL1") << Gestures{Click("txtDate", 4), Keys("X")}
+                             << "6|7|0|1.5|Braves|Giants|1993X-09-27"
+                             << "txtDate"
+                             << "Braves";
+    QTest::newRow("double click on a name")
+        << QString("txtGL1") << Gestures{DoubleClick("txtTN2", 2), Keys("X")}
+        << "6|7|0|1.5|Braves|X|1993-09-27"
+        << "txtTN2"
+        << "Braves";
+    QTest::newRow("double click in the date")
+        << QString("txtGL1") << Gestures{DoubleClick("txtDate", 6), Keys("X")}
+        << "6|7|0|1.5|Braves|Giants|1993-X-27"
+        << "txtDate"
+        << "Braves";
+    QTest::newRow("drag over a name")
+        << QString("txtGL1") << Gestures{Drag("txtTN1", 1, 4), Keys("X")}
+        << "6|7|0|1.5|BXes|Giants|1993-09-27"
+        << "txtTN1"
+        << "Braves";
+    QTest::newRow("two clicks, keys after each")
+        << QString("txtGL1")
+        << Gestures{Click("txtTN1", 0), Keys("A"), Click("txtGA", 3), Keys("0")}
+        << "6|7|0|1.50|ABraves|Giants|1993-09-27"
+        << "txtGA"
+        << "ABraves";
+    QTest::newRow("press on Reset released over a field")
+        << QString("txtGL1") << Gestures{PressOnto("CmReset", "txtTN1"), Keys("X")}
+        << "6|7|0|1.5|Braves|Giants|1993-09-27"
+        << "CmReset"
+        << "Braves";
+  }
+  void clicksDuringTheWait() {
+    QFETCH(Gestures, gestures);
+    auto server = startHeld();
+    QTimer::singleShot(0, w_.get(), [&] {
+      perform(gestures);
+      server->Release();
+    });
+    checkHandedOn(server);
+  }
+
+  // The same on a real X server, the gestures made by xdotool through the
+  // X server's queue, as a user's mouse and keys come.
+  void clicksDuringTheWaitOnX_data() { clicksDuringTheWait_data(); }
+  void clicksDuringTheWaitOnX() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("needs xdotool");
+    QFETCH(Gestures, gestures);
+    const QString window = QString::number(w_->winId());
+    QCOMPARE(QProcess::execute("xdotool", {"windowfocus", "--sync", window}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w_.get(), 3000);
+    auto server = startHeld();
+    QProcess xdotool;
+    // The X server has sent every event once the last xdotool has ended; the job
+    // answers a moment later, by when the window has read them.
+    connect(&xdotool, &QProcess::finished, w_.get(),
+            [server] { QTimer::singleShot(500, [server] { server->Release(); }); });
+    QTimer::singleShot(0, w_.get(), [&] { xdotool.start("sh", {"-c", xdotoolScript(gestures)}); });
+    checkHandedOn(server);
+    QCOMPARE(xdotool.exitCode(), 0);
+  }
+
+  // Two prints that wait, the second started by a Ctrl+P typed during the
+  // first: what was typed during the first wait and during the second
+  // comes out in the order it was typed, the second hold's input behind
+  // the rest of the first's. Each failure box is closed by Return.
+  void twoWaitsOneOrder_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("no answer within the bound") << false;
+  }
+  void twoWaitsOneOrder() {
+    QFETCH(bool, refused);
+    auto server = std::make_shared<StandInServer>();
+    server->gated = true;
+    server->refusal = "the queue A rejects jobs";
+    // Refused: each job answers once the keys are typed; otherwise none
+    // answers before the window's bound.
+    w_->SetPrintJob(StandInServer::Runner(server),
+                    refused ? std::chrono::milliseconds(20000) : std::chrono::milliseconds(1500));
+    QLineEdit* name = edit("txtTN1");
+    name->clear();
+    name->setFocus(Qt::OtherFocusReason);
+    QWindow* window = w_->windowHandle();
+    auto type = [window](const char* keys) {
+      for (const char* k = keys; *k; ++k) QTest::keyClick(window, *k);
+    };
+    QTimer::singleShot(0, w_.get(), [&] {
+      type("gh");
+      QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+      type("ijkl");
+      if (refused) server->Release();
+    });
+    bool typed = false;
+    QTimer second;
+    second.setInterval(10);
+    connect(&second, &QTimer::timeout, w_.get(), [&] {
+      if (typed || server->Jobs().size() < 2) return;
+      typed = true;
+      type("mnop");
+      if (refused) server->Release();
+    });
+    second.start();
+    QStringList boxes;
+    ModalCloser closer([&](QWidget* m) {
+      boxes << static_cast<QMessageBox*>(m)->text();
+      QTest::keyClick(m, Qt::Key_Return);
+    });
+    QTest::keyClick(name, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.size() == 2 && !karvolt::HeldInput::Pending(w_.get()), 15000);
+    QCOMPARE(name->text(), QString("ghijklmnop"));
+    QCOMPARE(boxes, (QStringList{kPrintFailure, kPrintFailure}));
+    QCOMPARE(server->Jobs().size(), 2);
+    QCOMPARE(TakePrintLog().size(), 2);
+    server->Release(2);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+  }
+
+  // The same on a real X server, typed by xdotool; the jobs refused once
+  // the keys of their wait are typed.
+  void twoWaitsOneOrderOnX() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs a real X server");
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) QSKIP("needs xdotool");
+    auto server = std::make_shared<StandInServer>();
+    server->gated = true;
+    server->refusal = "the queue A rejects jobs";
+    w_->SetPrintJob(StandInServer::Runner(server), std::chrono::milliseconds(20000));
+    QLineEdit* name = edit("txtTN1");
+    name->clear();
+    name->setFocus(Qt::OtherFocusReason);
+    const QString window = QString::number(w_->winId());
+    QCOMPARE(QProcess::execute("xdotool", {"windowfocus", "--sync", window}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), w_.get(), 3000);
+    // Each wait's keys, typed into the window (which has taken the
+    // keyboard back from the box before); the job answers a moment after
+    // the last xdotool has ended, by when the window has read them.
+    QProcess xdotool;
+    connect(&xdotool, &QProcess::finished, w_.get(),
+            [server] { QTimer::singleShot(500, [server] { server->Release(); }); });
+    auto type = [&](const QString& keys) {
+      xdotool.start(
+          "sh", {"-c", QString("xdotool windowfocus --sync %1 && xdotool %2").arg(window, keys)});
+    };
+    QTimer::singleShot(0, w_.get(),
+                       [&] { type("type gh && xdotool key ctrl+p && xdotool type ijkl"); });
+    bool typed = false;
+    QTimer second;
+    second.setInterval(10);
+    connect(&second, &QTimer::timeout, w_.get(), [&] {
+      if (typed || server->Jobs().size() < 2 || xdotool.state() != QProcess::NotRunning) return;
+      typed = true;
+      type("type mnop");
+    });
+    second.start();
+    QStringList boxes;
+    ModalCloser closer([&](QWidget* m) {
+      boxes << static_cast<QMessageBox*>(m)->text();
+      QTest::keyClick(m, Qt::Key_Return);
+    });
+    action("Print")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.size() == 2 && !karvolt::HeldInput::Pending(w_.get()), 20000);
+    QCOMPARE(name->text(), QString("ghijklmnop"));
+    QCOMPARE(server->Jobs().size(), 2);
+    server->Release(2);
     QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
   }
 
