@@ -88,6 +88,12 @@ bool TrustedIn(uid_t owner, int folder) {
   return ::fstat(folder, &st) == 0 && TrustedEntry(owner, st, ::geteuid());
 }
 
+// The rule for `owner`'s link in the open folder `folder`.
+bool TrustedLinkIn(uid_t owner, int folder) {
+  struct stat st {};
+  return ::fstat(folder, &st) == 0 && TrustedLink(owner, st, ::geteuid());
+}
+
 // Where a file of the chosen name lives: its folder, open as a path only,
 // its name in it, the path that messages name, and what stands there
 // (st_mode 0 for nothing).
@@ -151,7 +157,7 @@ Place Resolve(const std::string& chosen) {
     if (::fstat(entry.get(), &st) != 0) Fail("cannot write", place.path, errno);
     if (S_ISLNK(st.st_mode)) {
       if (++links > 40) Fail("cannot write", chosen, ELOOP);
-      if (!TrustedIn(st.st_uid, place.folder.get()))
+      if (!TrustedLinkIn(st.st_uid, place.folder.get()))
         throw RefusedLink("will not follow " + place.path +
                           ": a link that another user may have placed in a folder others can "
                           "change");
@@ -447,6 +453,15 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
 
 bool TrustedEntry(uid_t owner, const struct stat& folder, uid_t me) {
   return owner == me || owner == 0 || OnlyTrustedChange(folder, me);
+}
+
+bool TrustedLink(uid_t owner, const struct stat& folder, uid_t me) {
+  // In a sticky folder of the user's or root's, nobody else may rename an
+  // entry they do not own; anywhere else that others may change, they may
+  // move any link there onto the chosen name, the user's own among them.
+  const bool sticky_mine =
+      (folder.st_mode & S_ISVTX) != 0 && (folder.st_uid == me || folder.st_uid == 0);
+  return OnlyTrustedChange(folder, me) || (sticky_mine && (owner == me || owner == 0));
 }
 
 void IgnoreFileSizeSignal() {

@@ -36,10 +36,12 @@ namespace karvolt {
 //   the old owner cannot be kept: the file is written in place, after its
 //   room was reserved on the disk, and cut to the new length.
 // - A symbolic link, at the name or at any folder on the way: followed only
-//   where the kernel's rule for protected links would let a careful user
-//   follow it: the link belongs to the user (or root), or nobody but the
-//   user (or root) can change the folder it is in. Any other link fails
-//   before anything is written.
+//   where nobody else can have put it there (TrustedLink): nobody but the
+//   user (or root) can change the folder it is in, or the link belongs to
+//   the user (or root) and stands in a sticky folder of theirs, where
+//   nobody else may rename it. Any other link fails before anything is
+//   written, whoever owns it: in a folder that others may rename in, they
+//   can move the user's own link onto the chosen name.
 // - Anything else (a folder, a device, a pipe, a socket): fails, nothing
 //   opened.
 // - Another writer that puts a file at the name in the meantime: the write
@@ -65,13 +67,20 @@ struct NameCheck {
 };
 NameCheck CheckReportName(const std::string& path);
 
-// The rule for a link met anywhere on the way and for a file already at the
-// name: an entry that `owner` made in a folder with the status `folder` is
-// followed or written into by the user `me` when it is the user's or root's,
-// or when nobody but the user and root can change that folder (neither its
-// group nor others may write there). Anything else may have been planted by
-// another user and is refused.
+// The rule for a file already at the name: a file of `owner`'s in a folder
+// with the status `folder` is written into by the user `me` when it is the
+// user's or root's, or when nobody but the user and root can change that
+// folder (neither its group nor others may write there). Anything else may
+// have been planted by another user and is refused.
 bool TrustedEntry(uid_t owner, const struct stat& folder, uid_t me);
+
+// The rule for a link met anywhere on the way: a link of `owner`'s in
+// `folder` is followed by `me` when nobody but the user and root can change
+// that folder, or when the link is the user's or root's in a sticky folder
+// of the user's or root's (as /tmp), where nobody else may rename it. In any
+// other folder that others can change, someone else may have put it there
+// or moved it onto the name, whoever owns it.
+bool TrustedLink(uid_t owner, const struct stat& folder, uid_t me);
 
 // Keeps a limit on the size of files from ending the program with SIGXFSZ:
 // the write that reaches it fails with EFBIG instead. Leaves a handler that

@@ -270,6 +270,9 @@ TEST_P(ReportFileTest, Writes) {
       struct stat link {};
       EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
     }
+    if (c.at_name == "own link to a file") {
+      EXPECT_EQ(Read(target), "the old report\n");
+    }
     return;
   }
   ASSERT_EQ(result, "");
@@ -310,7 +313,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NameOf256BytesFails",                Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     022, false, 0,    Who::Self,      false, 256},
         Case{"AFolderAtTheName",                   Who::Self,      0755, Who::Self,      "folder",             Who::Self,      0,     022, false, 0,    Who::Self,      false},
         Case{"APipeAtTheName",                     Who::Self,      0755, Who::Self,      "fifo",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
-        Case{"OwnLinkFollowed",                    Who::Self,      0777, Who::Self,      "own link to a file", Who::Self,      0640,  022, true,  0640, Who::Self,      false},
+        Case{"OwnLinkFollowed",                    Who::Self,     01777, Who::Self,      "own link to a file", Who::Self,      0640,  022, true,  0640, Who::Self,      false},
+        // Where others may rename entries (not sticky), they can move the
+        // user's own link (or root's) onto the name: no link there is followed.
+        Case{"OwnLinkInSharedFolderRefused",       Who::Self,      0777, Who::Self,      "own link to a file", Who::Self,      0640,  022, false, 0,    Who::Self,      false},
+        Case{"MovedOwnLinkInSharedRefused",        Who::Victim,    0777, Who::Self,      "link",               Who::Victim,    0,     022, false, 0,    Who::Self,      false},
+        Case{"RootsLinkInSharedRefused",           Who::Victim,    0777, Who::Self,      "link",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
+        Case{"OwnLinkInOthersFolderRefused",       Who::Victim,    0755, Who::Other,     "link",               Who::Victim,    0,     022, false, 0,    Who::Self,      false},
         Case{"OwnDanglingLinkCreatesItsTarget",    Who::Self,      0755, Who::Self,      "link to missing",    Who::Self,      0,     077, true,  0600, Who::Self,      false},
         Case{"LinkLoopFails",                      Who::Self,      0755, Who::Self,      "loop",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedLinkInStickyFolderRefused",   Who::Self     , 01777, Who::Self,     "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
@@ -323,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PlantedFolderLinkInSharedRefused",   Who::Self,      0777, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedFolderLinkInStickyRefused",   Who::Self,     01777, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedFolderLinkInGroupRefused",    Who::Self,      0770, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
-        Case{"OwnFolderLinkFollowed",              Who::Self,      0777, Who::Self,      "own folder link",    Who::Self,      0,     022, true,  0644, Who::Self,      false},
+        Case{"OwnFolderLinkFollowed",              Who::Self,     01777, Who::Self,      "own folder link",    Who::Self,      0,     022, true,  0644, Who::Self,      false},
+        Case{"MovedOwnFolderLinkInSharedRefused",  Who::Victim,    0777, Who::Self,      "folder link",        Who::Victim,    0,     022, false, 0,    Who::Self,      false},
         // Another user's file where others can change the folder stays theirs: refused.
         Case{"OthersFileInStickyFolderRefused",    Who::Victim,   01777, Who::Self,      "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
         Case{"OthersFileInSharedFolderRefused",    Who::Victim,    0777, Who::Victim,    "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
@@ -395,15 +405,16 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
   }
 }
 
-// The rule behind every refusal of a planted link or file, case by case: no
-// second user is needed to see it, so it holds where the tests cannot run as
-// root. The user is 1000; 2000 is another user.
+// The rules behind every refusal of a planted link or file, case by case:
+// no second user is needed to see them, so they hold where the tests cannot
+// run as root. The user is 1000; 2000 is another user.
 struct TrustCase {
   const char* name;
   uid_t owner;       // of the link or file
   uid_t folder_uid;  // of the folder it stands in
   mode_t folder_mode;
-  bool trusted;
+  bool trusted;       // a file written into
+  bool link_trusted;  // a link followed
 };
 void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
 class ReportFileTrust : public ::testing::TestWithParam<TrustCase> {};
@@ -413,21 +424,29 @@ TEST_P(ReportFileTrust, Rule) {
   struct stat folder {};
   folder.st_uid = c.folder_uid;
   folder.st_mode = S_IFDIR | c.folder_mode;
-  EXPECT_EQ(karvolt::TrustedEntry(c.owner, folder, 1000), c.trusted);
+  EXPECT_EQ(karvolt::TrustedEntry(c.owner, folder, 1000), c.trusted) << "file";
+  EXPECT_EQ(karvolt::TrustedLink(c.owner, folder, 1000), c.link_trusted) << "link";
 }
 
+// A link in a folder that others may rename in may have been moved onto the
+// name, whoever owns it.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportFileTrust,
-    ::testing::Values(TrustCase{"OwnInShared", 1000, 0, 01777, true},
-                      TrustCase{"RootsInShared", 0, 0, 0777, true},
-                      TrustCase{"OthersInOwnClosed", 2000, 1000, 0755, true},
-                      TrustCase{"OthersInRootsClosed", 2000, 0, 0755, true},
-                      TrustCase{"OthersInSticky", 2000, 0, 01777, false},
-                      TrustCase{"OthersInShared", 2000, 1000, 0777, false},
-                      TrustCase{"OthersInGroupOnly", 2000, 1000, 0770, false},
-                      TrustCase{"OthersInOwnGroupWritable", 2000, 1000, 0775, false},
-                      TrustCase{"OthersInOthersClosed", 2000, 2000, 0755, false},
-                      TrustCase{"OthersInOthersGroupOnly", 2000, 2000, 0770, false}),
+    ::testing::Values(TrustCase{"OwnInShared", 1000, 0, 01777, true, true},
+                      TrustCase{"RootsInShared", 0, 0, 0777, true, false},
+                      TrustCase{"RootsInSticky", 0, 0, 01777, true, true},
+                      TrustCase{"OwnInSharedNotSticky", 1000, 1000, 0777, true, false},
+                      TrustCase{"OwnInGroupOnly", 1000, 1000, 0770, true, false},
+                      TrustCase{"OwnInOthersClosed", 1000, 2000, 0755, true, false},
+                      TrustCase{"OwnInOthersSticky", 1000, 2000, 01777, true, false},
+                      TrustCase{"OthersInOwnClosed", 2000, 1000, 0755, true, true},
+                      TrustCase{"OthersInRootsClosed", 2000, 0, 0755, true, true},
+                      TrustCase{"OthersInSticky", 2000, 0, 01777, false, false},
+                      TrustCase{"OthersInShared", 2000, 1000, 0777, false, false},
+                      TrustCase{"OthersInGroupOnly", 2000, 1000, 0770, false, false},
+                      TrustCase{"OthersInOwnGroupWritable", 2000, 1000, 0775, false, false},
+                      TrustCase{"OthersInOthersClosed", 2000, 2000, 0755, false, false},
+                      TrustCase{"OthersInOthersGroupOnly", 2000, 2000, 0770, false, false}),
     [](const ::testing::TestParamInfo<TrustCase>& info) { return info.param.name; });
 
 // A limit on the size of files smaller than the report: the write fails
