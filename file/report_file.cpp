@@ -3,9 +3,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +96,18 @@ bool TrustedLinkIn(uid_t owner, int folder) {
   return ::fstat(folder, &st) == 0 && TrustedLink(owner, st, ::geteuid());
 }
 
+// Whether links in the open folder `folder` are the kernel's links to open
+// files and folders (/proc/self/fd/N, /proc/PID/cwd): their text is no name
+// to follow ("/home/u/gone.txt (deleted)", "pipe:[4711]"). The top of /proc
+// ("self", "mounts") holds plain links.
+bool HoldsKernelLinks(int folder) {
+  struct statfs fs {};
+  struct stat st {};
+  constexpr ino_t kProcRoot = 1;
+  return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC &&
+         ::fstat(folder, &st) == 0 && st.st_ino != kProcRoot;
+}
+
 // Where a file of the chosen name lives: its folder, open as a path only,
 // its name in it, the path that messages name, and what stands there
 // (st_mode 0 for nothing).
@@ -157,6 +171,9 @@ Place Resolve(const std::string& chosen) {
     if (::fstat(entry.get(), &st) != 0) Fail("cannot write", place.path, errno);
     if (S_ISLNK(st.st_mode)) {
       if (++links > 40) Fail("cannot write", chosen, ELOOP);
+      if (HoldsKernelLinks(place.folder.get()))
+        throw RefusedLink("will not follow " + place.path +
+                          ": a link of the kernel's to an open file, not to a name");
       if (!TrustedLinkIn(st.st_uid, place.folder.get()))
         throw RefusedLink("will not follow " + place.path +
                           ": a link that another user may have placed in a folder others can "
@@ -364,9 +381,24 @@ Fd OpenRegularForWriting(const Place& place) {
   return file;
 }
 
+// A file with a second name, in a folder that others can change, may be a
+// hard link that another user made there to a file of the user's elsewhere
+// (where the kernel does not protect hard links): writing into it would
+// write that file. Replacing it whole leaves the other name alone.
+void RefuseLinkedInPlace(const Place& place, nlink_t links) {
+  struct stat folder {};
+  if (links > 1 &&
+      (::fstat(place.folder.get(), &folder) != 0 || !OnlyTrustedChange(folder, ::geteuid())))
+    throw Refused("will not write into " + place.path +
+                  ": a file with other links in a folder others can change");
+}
+
 void WriteInPlace(const Place& place, std::string_view bytes) {
   const std::string& path = place.path;
   const Fd file = OpenRegularForWriting(place);
+  struct stat now {};
+  if (::fstat(file.get(), &now) != 0) Fail("cannot write", path, errno);
+  RefuseLinkedInPlace(place, now.st_nlink);
   // Room first: a disk that is full then fails before the old report is
   // touched.
   const off_t size = static_cast<off_t>(bytes.size());
@@ -485,6 +517,9 @@ NameCheck CheckReportName(const std::string& chosen) {
     }
     if (S_ISDIR(place.old.st_mode)) return {kFolder, {}};
     CheckExistingFile(place);
+    // Where the folder takes no new file, the report goes in place.
+    if (::faccessat(place.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+      RefuseLinkedInPlace(place, place.old.st_nlink);
     return {kExisting, {}};
   } catch (const RefusedLink& refused) {
     return {kRefusedLink, refused.what()};

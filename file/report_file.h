@@ -34,7 +34,9 @@ namespace karvolt {
 //   can change: it would stay theirs, report and all.
 // - The folder lets the user write the file but not add one beside it, or
 //   the old owner cannot be kept: the file is written in place, after its
-//   room was reserved on the disk, and cut to the new length.
+//   room was reserved on the disk, and cut to the new length; but not a
+//   file with more than one link in a folder that others can change (it
+//   may be another user's hard link to a file of the user's elsewhere).
 // - A symbolic link, at the name or at any folder on the way: followed only
 //   where nobody else can have put it there (TrustedLink): nobody but the
 //   user (or root) can change the folder it is in, or the link belongs to
@@ -42,6 +44,8 @@ namespace karvolt {
 //   nobody else may rename it. Any other link fails before anything is
 //   written, whoever owns it: in a folder that others may rename in, they
 //   can move the user's own link onto the chosen name.
+// - The kernel's links to open files (/proc/self/fd/N, /dev/stdout): their
+//   text names no file, so they are refused, not followed.
 // - Anything else (a folder, a device, a pipe, a socket): fails, nothing
 //   opened.
 // - Another writer that puts a file at the name in the meantime: the write

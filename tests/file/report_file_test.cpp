@@ -148,7 +148,9 @@ struct Case {
   Who folder_owner;
   // "", "file", "long file" (longer than the report), "link", "own link to a
   // file", "link to missing", "loop", "folder", "fifo", "folder link" (a
-  // folder on the way, to the victim's), "own folder link"
+  // folder on the way, to the victim's), "own folder link", "hard link" (to
+  // the victim's file), "deleted file by fd" (/proc/self/fd/N of a file
+  // removed from the folder)
   std::string at_name;
   Who entry_owner;   // of that file or link
   mode_t file_mode;  // of a file at the name (or the link's target)
@@ -207,6 +209,7 @@ TEST_P(ReportFileTest, Writes) {
   const std::string old_report =
       c.at_name == "long file" ? std::string(300, 'o') + "\n" : std::string("the old report\n");
   struct stat before {};
+  int deleted = -1;
   if (c.at_name == "folder link" || c.at_name == "own folder link") {
     // A folder on the way is a link: to the victim's own folder, or (one's
     // own) to a folder of the printer's.
@@ -225,6 +228,16 @@ TEST_P(ReportFileTest, Writes) {
     ASSERT_EQ(::chown(path.c_str(), entry_owner.uid, entry_owner.gid), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
     ::stat(path.c_str(), &before);
+  } else if (c.at_name == "hard link") {
+    // Another user's second name for the victim's file, as they can make
+    // it where the kernel does not protect hard links.
+    ASSERT_EQ(::link(notes.c_str(), path.c_str()), 0);
+  } else if (c.at_name == "deleted file by fd") {
+    // An open file that is gone from its folder, named by its descriptor.
+    deleted = ::open((shared + "/gone.txt").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(deleted, 0);
+    ASSERT_EQ(::unlink((shared + "/gone.txt").c_str()), 0);
+    path = "/proc/self/fd/" + std::to_string(deleted);
   } else if (c.at_name == "link" || c.at_name == "own link to a file") {
     // Planted by its owner: pointing at the victim's notes, or (one's own)
     // at a report beside it.
@@ -252,6 +265,7 @@ TEST_P(ReportFileTest, Writes) {
     WriteReportFile(path, kReport);
     return std::string();
   });
+  if (deleted >= 0) ::close(deleted);
 
   EXPECT_EQ(Read(notes), kNotes) << "the victim's file changed";
   std::set<std::string> expected = entries;
@@ -341,6 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RootRefusesOthersFileInSticky",      Who::Self,     01777, Who::Self,      "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
         Case{"OthersFileInOwnClosedFolderInPlace", Who::Victim,    0755, Who::Victim,    "file",               Who::Other,     0666,  022, true,  0666, Who::Other,     true},
         Case{"OthersPipeInStickyFolderRefused",    Who::Self,     01777, Who::Self,      "fifo",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        // A hard link to the victim's file in a folder another user owns,
+        // where the victim may not add a file: not written in place.
+        Case{"PlantedHardLinkNotWrittenInPlace",   Who::Victim,    0755, Who::Other,     "hard link",          Who::Victim,    0600,  022, false, 0,    Who::Self,      false},
+        // The kernel's link to an open file names no file: not followed
+        // (it made "gone.txt (deleted)").
+        Case{"DeletedFileByDescriptorRefused",     Who::Self,      0755, Who::Self,      "deleted file by fd", Who::Self,      0,     022, false, 0,    Who::Self,      false},
         // Written in place over a longer file: nothing of the old tail survives.
         Case{"ShorterReportInPlace",               Who::PlainUser, 0555, Who::PlainUser, "long file",          Who::PlainUser, 0640,  022, true,  0640, Who::PlainUser, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
