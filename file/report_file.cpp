@@ -6,15 +6,18 @@
 #include <linux/magic.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <random>
 #include <utility>
 
 #include "report/report_printer.h"
@@ -226,29 +229,63 @@ void CheckExistingFile(const Place& place) {
 }
 
 // A name for a file on its way in: short and fixed, so that it fits beside
-// a name of any length.
+// a name of any length. Its last two letters are a check over the four
+// before them, so that a name the user gave a file of their own
+// (".karvolt-backup") is not taken for one.
 constexpr char kPartPrefix[] = ".karvolt-";
 constexpr char kPartLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr size_t kPartRandom = 6;
+constexpr size_t kPartDrawn = 4, kPartCheck = 2, kPartRandom = kPartDrawn + kPartCheck;
+constexpr size_t kLetterCount = sizeof kPartLetters - 1;
 
+std::string PartCheck(std::string_view drawn) {
+  uint32_t hash = 2166136261u;  // FNV-1a, over a salt of the program's own
+  for (const char c : std::string_view("karvolt part ")) hash = (hash ^ uint8_t(c)) * 16777619u;
+  for (const char c : drawn) hash = (hash ^ uint8_t(c)) * 16777619u;
+  std::string check;
+  for (size_t i = 0; i < kPartCheck; ++i, hash /= kLetterCount)
+    check += kPartLetters[hash % kLetterCount];
+  return check;
+}
+
+// Drawn from the kernel on every call: two processes forked from one that
+// had drawn before still draw names of their own.
 std::string PartName() {
-  static std::minstd_rand random(std::random_device{}());
-  std::string name = kPartPrefix;
-  for (size_t i = 0; i < kPartRandom; ++i)
-    name += kPartLetters[random() % (sizeof kPartLetters - 1)];
-  return name;
+  uint8_t bytes[kPartDrawn];
+  size_t have = 0;
+  while (have < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + have, sizeof bytes - have, 0);
+    if (n > 0) have += size_t(n);
+    else if (errno != EINTR) break;
+  }
+  if (have < sizeof bytes) {
+    // No getrandom (a kernel before 3.17): the clock and the process.
+    uint64_t mix = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                   (uint64_t(::getpid()) << 32);
+    for (size_t i = 0; i < sizeof bytes;
+         ++i, mix = mix * 6364136223846793005u + 1442695040888963407u)
+      bytes[i] = uint8_t(mix >> 56);
+  }
+  std::string drawn;
+  for (const uint8_t b : bytes) drawn += kPartLetters[b % kLetterCount];
+  return kPartPrefix + drawn + PartCheck(drawn);
 }
 
 bool IsPartName(const char* name) {
   const size_t prefix = sizeof kPartPrefix - 1;
   if (std::strncmp(name, kPartPrefix, prefix) != 0) return false;
-  const char* rest = name + prefix;
-  return std::strlen(rest) == kPartRandom && std::strspn(rest, kPartLetters) == kPartRandom;
+  const std::string_view rest(name + prefix);
+  return rest.size() == kPartRandom && rest.find_first_not_of(kPartLetters) == rest.npos &&
+         rest.substr(kPartDrawn) == PartCheck(rest.substr(0, kPartDrawn));
 }
 
+// A print keeps a lock on its part from the moment it is made until it is
+// put in place or removed, however long the filesystem takes (a FAT stick
+// whose fsync took over a minute).
+void HoldPart(int file) { (void)::flock(file, LOCK_EX | LOCK_NB); }
+
 // A part of this user's that is over a minute older than the print at
-// hand was left by a print that was killed on its way: a print in progress
-// keeps its part for milliseconds.
+// hand, and that no print holds, was left by a print that was killed on its
+// way.
 constexpr time_t kStalePart = 60;
 
 void ClearStaleParts(int folder, time_t started) {
@@ -259,14 +296,21 @@ void ClearStaleParts(int folder, time_t started) {
     ::close(open);
     return;
   }
+  const int at = ::dirfd(entries);
   while (const struct dirent* e = ::readdir(entries)) {
     struct stat st {};
-    if (!IsPartName(e->d_name) ||
-        ::fstatat(::dirfd(entries), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!IsPartName(e->d_name) || ::fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+        st.st_mtime >= started - kStalePart)
       continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-        st.st_mtime < started - kStalePart)
-      ::unlinkat(::dirfd(entries), e->d_name, 0);
+    Fd part(::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!part) continue;
+    struct stat now {};
+    // Removed while this print holds it, so that no print takes it up
+    // meanwhile; one that another print holds stays.
+    if (::flock(part.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(part.get(), &now) == 0 &&
+        now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+      ::unlinkat(at, e->d_name, 0);
   }
   ::closedir(entries);
 }
@@ -316,6 +360,7 @@ Fd CreateNamedPart(int folder, NamedPart& part) {
     Fd file(::openat(folder, name.c_str(),
                      O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file) {
+      HoldPart(file.get());
       part.folder = folder;
       part.name = std::move(name);
       return file;
@@ -423,11 +468,15 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
   if (exists) CheckExistingFile(place);
 
   const int folder = place.folder.get();
-  ClearStaleParts(folder, started);
   Fd file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   NamedPart named;
-  if (!file && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+  if (file) {
+    HoldPart(file.get());
+  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    // Only here are parts made that a killed print leaves behind.
+    ClearStaleParts(folder, started);
     file = CreateNamedPart(folder, named);
+  }
   if (!file) {
     if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, bytes);
     Fail(exists ? "cannot replace" : "cannot create", path, errno);

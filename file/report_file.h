@@ -24,9 +24,12 @@ namespace karvolt {
 //   synced unnamed (O_TMPFILE) and linked in whole, so a program killed on
 //   the way leaves nothing behind. Where the filesystem has no unnamed
 //   files (NFS, FAT, exFAT), it is made under a hidden part name
-//   (".karvolt-" and six letters or digits) with an exclusive create, and
-//   renamed into place; parts of this user's that a killed print left are
-//   removed when a later print writes in that folder.
+//   (".karvolt-" and six letters or digits, drawn from the kernel, the last
+//   two a check over the first four) with an exclusive create, locked
+//   (flock) while the print works on it, and renamed into place. There, a
+//   later print clears the parts that a killed print left: of this user's,
+//   over a minute old, and held by no print; a file of the user's own that
+//   merely looks like one (".karvolt-backup") fails the check and stays.
 // - A regular file: replaced whole by one written the same way, which keeps
 //   the old file's mode, and its owner and group where the user may give
 //   them (root always may). A file that the user may not write is refused,

@@ -2,9 +2,15 @@
 // Preloaded into a test: every open with O_TMPFILE fails as it does on a
 // filesystem without unnamed files (NFS, some FUSE filesystems). With
 // KARVOLT_NO_HARD_LINKS set, hard links and renames that refuse to replace
-// fail too, as on FAT and exFAT through FUSE (EPERM and EINVAL).
+// fail too, as on FAT and exFAT through FUSE (EPERM and EINVAL). With
+// KARVOLT_HOLD_FSYNC naming a file, every fsync of a regular file waits
+// while that file exists (at most 30 s), as on a stick whose driver takes
+// its time: a print is held with its part in the folder.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -65,4 +71,16 @@ extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const 
   }
   const auto real = reinterpret_cast<RenameAt2>(dlsym(RTLD_NEXT, "renameat2"));
   return real(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+extern "C" int fsync(int fd) {
+  struct stat st {};
+  if (const char* hold = std::getenv("KARVOLT_HOLD_FSYNC");
+      hold && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const struct timespec step { 0, 10 * 1000 * 1000 };
+    for (int i = 0; i < 3000 && ::access(hold, F_OK) == 0; ++i) ::nanosleep(&step, nullptr);
+  }
+  using Fsync = int (*)(int);
+  const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+  return real(fd);
 }

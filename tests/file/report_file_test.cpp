@@ -488,27 +488,135 @@ TEST(ReportFileLimits, FileSizeLimitFailsTheWrite) {
   EXPECT_EQ(Read(path), big);
 }
 
-// Parts that a killed print left (over a minute old, of this user's, of the
-// writer's own pattern) are removed by the next print in that folder; a
-// fresh one, a longer name and a file of another pattern stay.
-TEST(ReportFileLimits, StalePartsOfAKilledPrintAreCleared) {
-  Folder folder;
-  const std::string& at = folder.path();
-  const auto part = [&](const std::string& name, int age) {
-    Write(at + "/" + name, "part", 0600);
-    const struct utimbuf times { std::time(nullptr) - age, std::time(nullptr) - age };
-    ::utime((at + "/" + name).c_str(), &times);
-  };
-  part(".karvolt-a1b2c3", 3600);
-  part(".karvolt-zzzzzz", 120);
-  part(".karvolt-d4e5f6", 0);
-  part(".karvolt-abcdefg", 3600);
-  part(".karvolt-ABCDEF", 3600);
-  part("karvolt-abcdef", 3600);
+// A print in a child process of `who`'s that stops in its fsync, its part
+// in `folder`, while the file `hold` exists (the preloaded library holds
+// it, as a slow stick's driver does); the part's name, once it is there.
+struct HeldPrint {
+  pid_t pid = -1;
+  std::string part;
+};
+
+HeldPrint StartHeldPrint(User who, const std::string& folder, const std::string& name,
+                         const std::string& hold) {
+  const std::set<std::string> before = Entries(folder);
+  HeldPrint held;
+  held.pid = ::fork();
+  if (held.pid == 0) {
+    ::setenv("KARVOLT_HOLD_FSYNC", hold.c_str(), 1);
+    if (who.uid != ::geteuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(who.gid, who.gid, who.gid) != 0 ||
+         ::setresuid(who.uid, who.uid, who.uid) != 0))
+      ::_exit(3);
+    try {
+      WriteReportFile(folder + "/" + name, kReport);
+    } catch (const karvolt::PrintFailure&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  for (int i = 0; i < 1000 && held.part.empty(); ++i) {
+    for (const std::string& e : Entries(folder))
+      if (!before.count(e)) held.part = e;
+    if (held.part.empty()) ::usleep(10000);
+  }
+  return held;
+}
+
+int Finish(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Age(const std::string& path, int seconds) {
+  const struct utimbuf times { std::time(nullptr) - seconds, std::time(nullptr) - seconds };
+  ::utime(path.c_str(), &times);
+}
+
+// Where parts are made (no unnamed files), a part that a print killed on
+// its way left is cleared by the next print in that folder once it is over
+// a minute old, and nothing else is: not a fresh one, not one that a print
+// still holds (a stick's fsync that took 65 s), not another user's (the
+// next print is root's), and none of the user's own files that merely look
+// like parts. The parts are the writer's own, so its names and the
+// cleaner's pattern must agree.
+struct StaleCase {
+  const char* name;
+  Who leaves;   // whose print leaves the part
+  bool killed;  // killed on its way (else still held in its fsync)
+  int age;      // of the part, in seconds
+  bool cleared;
+};
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+class ReportFileStaleParts : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(ReportFileStaleParts, OnlyAKilledPrintsOldPartIsCleared) {
+  const StaleCase& c = GetParam();
+  if (!std::getenv("KARVOLT_NO_TMPFILE")) GTEST_SKIP() << "parts are made only without O_TMPFILE";
+  if (c.leaves == Who::Other && !HaveOther()) GTEST_SKIP() << "needs a second user: run as root";
+  const Folder scratch;
+  const std::string at = scratch.path() + "/shared", hold = scratch.path() + "/hold";
+  ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(at.c_str(), 01777), 0);
+  Write(hold, "", 0644);
+  const std::set<std::string> look_alikes{".karvolt-backup", ".karvolt-report", ".karvolt-abcdefg",
+                                          ".karvolt-ABCDEF", "karvolt-abcdef"};
+  for (const std::string& name : look_alikes) {
+    Write(at + "/" + name, "the user's own\n", 0600);
+    Age(at + "/" + name, 3600);
+  }
+  const HeldPrint held =
+      StartHeldPrint(c.leaves == Who::Other ? Other() : Self(), at, "slow.pdf", hold);
+  ASSERT_FALSE(held.part.empty()) << "the held print made no part";
+  if (c.killed) {
+    ::kill(held.pid, SIGKILL);
+    Finish(held.pid);
+  }
+  Age(at + "/" + held.part, c.age);
+
   WriteReportFile(at + "/report.pdf", kReport);
-  EXPECT_EQ(Entries(at),
-            (std::set<std::string>{".karvolt-d4e5f6", ".karvolt-abcdefg", ".karvolt-ABCDEF",
-                                   "karvolt-abcdef", "report.pdf"}));
+  std::set<std::string> expected = look_alikes;
+  expected.insert("report.pdf");
+  if (!c.cleared) expected.insert(held.part);
+  EXPECT_EQ(Entries(at), expected);
+  for (const std::string& name : look_alikes) EXPECT_EQ(Read(at + "/" + name), "the user's own\n");
+
+  ::unlink(hold.c_str());
+  if (!c.killed) {
+    // Let go, the held print puts its report in place.
+    EXPECT_EQ(Finish(held.pid), 0);
+    EXPECT_EQ(Read(at + "/slow.pdf"), kReport);
+    EXPECT_EQ(Entries(at).count(held.part), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFileStaleParts,
+    ::testing::Values(StaleCase{"KilledPrintsOldPartCleared", Who::Self, true, 3600, true},
+                      StaleCase{"KilledPrintsFreshPartStays", Who::Self, true, 0, false},
+                      StaleCase{"HeldPrintsOldPartStays", Who::Self, false, 3600, false},
+                      StaleCase{"AnotherUsersOldPartStays", Who::Other, true, 3600, false}),
+    [](const ::testing::TestParamInfo<StaleCase>& info) { return info.param.name; });
+
+// Two prints forked from a process that had printed before draw part names
+// of their own: the names come from the kernel, not from a source the two
+// share (only the exclusive create kept such names apart, in one folder).
+TEST(ReportFileParts, ForkedPrintsDrawNamesOfTheirOwn) {
+  if (!std::getenv("KARVOLT_NO_TMPFILE")) GTEST_SKIP() << "parts are made only without O_TMPFILE";
+  const Folder scratch;
+  const std::string first = scratch.path() + "/first", second = scratch.path() + "/second",
+                    hold = scratch.path() + "/hold";
+  ASSERT_EQ(::mkdir(first.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(second.c_str(), 0755), 0);
+  WriteReportFile(scratch.path() + "/before.pdf", kReport);
+  Write(hold, "", 0644);
+  const HeldPrint one = StartHeldPrint(Self(), first, "report.pdf", hold);
+  const HeldPrint two = StartHeldPrint(Self(), second, "report.pdf", hold);
+  ::unlink(hold.c_str());
+  EXPECT_EQ(Finish(one.pid), 0);
+  EXPECT_EQ(Finish(two.pid), 0);
+  ASSERT_FALSE(one.part.empty());
+  EXPECT_NE(one.part, two.part);
 }
 
 // Two writers at one name at once, new and existing: each ends with a
