@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Preloaded into a test: every open with O_TMPFILE fails as it does on a
-// filesystem without unnamed files (NFS, some FUSE filesystems). With
+// Preloaded into a test: with KARVOLT_NO_TMPFILE set, every open with
+// O_TMPFILE fails as it does on a filesystem without unnamed files (NFS,
+// some FUSE filesystems). With KARVOLT_NO_EMPTY_PATH set, linkat with
+// AT_EMPTY_PATH fails as on a kernel that allows it only with a privilege. With
 // KARVOLT_NO_HARD_LINKS set, hard links and renames that refuse to replace
 // fail too, as on FAT and exFAT through FUSE (EPERM and EINVAL). With
 // KARVOLT_HOLD_FSYNC naming a file, every fsync of a regular file waits
@@ -21,7 +23,7 @@ namespace {
 using OpenAt = int (*)(int, const char*, int, ...);
 
 int Forward(const char* symbol, int dirfd, const char* path, int flags, mode_t mode) {
-  if ((flags & O_TMPFILE) == O_TMPFILE) {
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("KARVOLT_NO_TMPFILE")) {
     errno = EOPNOTSUPP;
     return -1;
   }
@@ -55,6 +57,12 @@ extern "C" int linkat(int olddirfd, const char* oldpath, int newdirfd, const cha
                       int flags) {
   if (std::getenv("KARVOLT_NO_HARD_LINKS")) {
     errno = EPERM;
+    return -1;
+  }
+  // As a kernel that lets only CAP_DAC_READ_SEARCH link a descriptor by
+  // itself: ENOENT, as for an unnamed file without the privilege.
+  if ((flags & AT_EMPTY_PATH) && std::getenv("KARVOLT_NO_EMPTY_PATH")) {
+    errno = ENOENT;
     return -1;
   }
   using LinkAt = int (*)(int, const char*, int, const char*, int);

@@ -160,7 +160,11 @@ struct Case {
   Who owner_after;
   bool in_place;  // the same inode as before
   size_t name_length = 10;
+  bool team = false;  // the file's group is a team's, not its owner's
 };
+
+// The group of a team the user is in, other than the user's own.
+constexpr gid_t kTeam = 60123;
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
@@ -225,7 +229,7 @@ TEST_P(ReportFileTest, Writes) {
     target = own + "/" + name;
   } else if (c.at_name == "file" || c.at_name == "long file") {
     Write(path, old_report, c.file_mode);
-    ASSERT_EQ(::chown(path.c_str(), entry_owner.uid, entry_owner.gid), 0);
+    ASSERT_EQ(::chown(path.c_str(), entry_owner.uid, c.team ? kTeam : entry_owner.gid), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
     ::stat(path.c_str(), &before);
   } else if (c.at_name == "hard link") {
@@ -300,6 +304,7 @@ TEST_P(ReportFileTest, Writes) {
   ASSERT_EQ(::stat(written.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, c.mode_after);
   EXPECT_EQ(after.st_uid, Resolve(c.owner_after).uid);
+  EXPECT_EQ(after.st_gid, c.team ? kTeam : Resolve(c.owner_after).gid) << "the group changed";
   if (c.at_name == "file" || c.at_name == "long file") {
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
   }
@@ -318,6 +323,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NewFileUmask077",                    Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     077, true,  0600, Who::Self,      false},
         Case{"ReplacedFileKeepsItsMode",           Who::Self,      0755, Who::Self,      "file",               Who::Self,      0640,  077, true,  0640, Who::Self,      false},
         Case{"RootReplacesAnotherUsersFile",       Who::Self,      0755, Who::Self,      "file",               Who::Other,     0604,  022, true,  0604, Who::Other,     false},
+        // A report of the group "team" stays the team's when replaced.
+        Case{"ReplacedFileKeepsItsGroup",          Who::Self,      0755, Who::Self,      "file",               Who::Self,      0664,  022, true,  0664, Who::Self,      false, 10, true},
         Case{"ReadOnlyFileRefused",                Who::PlainUser, 0755, Who::PlainUser, "file",               Who::PlainUser, 0444,  022, false, 0,    Who::Self,      false},
         Case{"FolderReadOnlyFileWritableInPlace",  Who::PlainUser, 0555, Who::PlainUser, "file",               Who::PlainUser, 0640,  022, true,  0640, Who::PlainUser, true},
         Case{"AnotherUsersGroupFileInPlace",       Who::Other,     0777, Who::Other,     "file",               Who::Self,      0666,  022, true,  0666, Who::Self,      true},
