@@ -224,8 +224,11 @@ void CheckExistingFile(const Place& place) {
     throw Refused("will not write into " + place.path +
                   ": a file that another user owns in a folder others can change");
   if (::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
-      0)
+      0) {
+    // Gone since it was looked at: another writer moved it aside.
+    if (errno == ENOENT) Changed("cannot replace", place.path, errno);
     Fail("cannot replace", place.path, errno);
+  }
 }
 
 // A name for a file on its way in: short and fixed, so that it fits beside
@@ -393,9 +396,60 @@ void PlaceNewPart(NamedPart& part, const Place& place) {
   if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     Changed("cannot create", place.path, EEXIST);
   if (errno != ENOENT) Fail("cannot create", place.path, errno);
-  if (::renameat(folder, part.name.c_str(), folder, place.name.c_str()) != 0)
+  if (::renameat(folder, part.name.c_str(), folder, place.name.c_str()) != 0) {
+    // A rename that will not replace (fusefat on Debian 13) met a file that
+    // came in the meantime.
+    if (errno == EEXIST) Changed("cannot create", place.path, EEXIST);
     Fail("cannot create", place.path, errno);
+  }
   part.placed = true;
+}
+
+// The name an old file is moved to where a rename will not replace it. It
+// is no part name: the cleaner of stale parts leaves it alone, so that a
+// print killed between the two renames leaves the old report beside the
+// name rather than nothing.
+constexpr char kAsidePrefix[] = ".karvolt-old-";
+
+// Puts `part` in place of the old file at the place, by name only (nothing
+// at the name is opened or followed). A filesystem whose rename will not
+// replace a file (fusefat 0.3 on Debian 13: EEXIST) gets the old file
+// moved aside first and removed once the new one stands at the name; where
+// the new one cannot be put there, the old one goes back.
+void ReplaceByRename(int folder, const std::string& part, const Place& place) {
+  const char* name = place.name.c_str();
+  const std::string& path = place.path;
+  if (::renameat(folder, part.c_str(), folder, name) == 0) return;
+  if (errno != EEXIST) Fail("cannot replace", path, errno);
+  struct stat now {};
+  if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) Changed("cannot replace", path, ESTALE);
+    Fail("cannot replace", path, errno);
+  }
+  if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
+    Changed("cannot replace", path, ESTALE);
+  std::string aside;
+  for (int attempt = 0; attempt < 32 && aside.empty(); ++attempt) {
+    std::string candidate = kAsidePrefix + PartName().substr(sizeof kPartPrefix - 1);
+    struct stat st {};
+    if (::fstatat(folder, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+      aside = std::move(candidate);
+  }
+  if (aside.empty()) Fail("cannot replace", path, EEXIST);
+  if (::renameat(folder, name, folder, aside.c_str()) != 0) {
+    if (errno == ENOENT) Changed("cannot replace", path, ESTALE);
+    Fail("cannot replace", path, errno);
+  }
+  if (::renameat(folder, part.c_str(), folder, name) != 0) {
+    const int error = errno;
+    // Back to its name; where another writer's report took the name
+    // meanwhile, the old report is superseded and goes.
+    if (::renameat(folder, aside.c_str(), folder, name) != 0 && errno == EEXIST)
+      ::unlinkat(folder, aside.c_str(), 0);
+    if (error == EEXIST) Changed("cannot replace", path, error);
+    Fail("cannot replace", path, error);
+  }
+  ::unlinkat(folder, aside.c_str(), 0);
 }
 
 // Opens the regular file at the place for writing, and nothing else: the
@@ -502,9 +556,10 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
 
   if (!named.name.empty()) {
     if (!exists) PlaceNewPart(named, place);
-    if (exists && ::renameat(folder, named.name.c_str(), folder, place.name.c_str()) != 0)
-      Fail("cannot replace", path, errno);
-    if (exists) named.placed = true;
+    if (exists) {
+      ReplaceByRename(folder, named.name, place);
+      named.placed = true;
+    }
   } else if (!exists) {
     // Linked at the name itself: a name that appeared in the meantime stays.
     if (!LinkDescriptor(file.get(), folder, place.name.c_str())) {
@@ -513,10 +568,11 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
     }
   } else {
     const std::string part = LinkUnusedName(file.get(), folder, path);
-    if (::renameat(folder, part.c_str(), folder, place.name.c_str()) != 0) {
-      const int error = errno;
+    try {
+      ReplaceByRename(folder, part, place);
+    } catch (const PrintFailure&) {
       ::unlinkat(folder, part.c_str(), 0);
-      Fail("cannot replace", path, error);
+      throw;
     }
   }
   // Whoever may change the folder could have swapped the entry meanwhile
@@ -582,11 +638,16 @@ NameCheck CheckReportName(const std::string& chosen) {
 void WriteReportFile(const std::string& chosen, std::string_view bytes) {
   IgnoreFileSizeSignal();
   const time_t started = std::time(nullptr);
-  try {
-    WriteOnce(chosen, bytes, started);
-  } catch (const NameChanged&) {
-    // Another writer got to the name first: once more, on what is there now.
-    WriteOnce(chosen, bytes, started);
+  // Another writer that got to the name first: once more, on what is there
+  // now. Where a rename will not replace, a replacement takes two renames,
+  // and two writers can meet more than once.
+  constexpr int kTries = 4;
+  for (int tries = 1;; ++tries) {
+    try {
+      return WriteOnce(chosen, bytes, started);
+    } catch (const NameChanged&) {
+      if (tries == kTries) throw;
+    }
   }
 }
 

@@ -30,7 +30,10 @@ namespace karvolt {
 //   later print clears the parts that a killed print left: of this user's,
 //   over a minute old, and held by no print; a file of the user's own that
 //   merely looks like one (".karvolt-backup") fails the check and stays.
-// - A regular file: replaced whole by one written the same way, which keeps
+// - A regular file: replaced whole by one written the same way (where a
+//   rename will not replace a file, as fusefat's on Debian 13, the old one
+//   is first moved aside as ".karvolt-old-" and six letters, and removed
+//   once the new one is in place, or put back where it cannot be), which keeps
 //   the old file's mode, and its owner and group where the user may give
 //   them (root always may). A file that the user may not write is refused,
 //   and so is one that another user (not root) owns in a folder that others

@@ -2,7 +2,9 @@
 // Preloaded into a test: with KARVOLT_NO_TMPFILE set, every open with
 // O_TMPFILE fails as it does on a filesystem without unnamed files (NFS,
 // some FUSE filesystems). With KARVOLT_NO_EMPTY_PATH set, linkat with
-// AT_EMPTY_PATH fails as on a kernel that allows it only with a privilege. With
+// AT_EMPTY_PATH fails as on a kernel that allows it only with a privilege.
+// With KARVOLT_RENAME_NO_REPLACE set, a rename onto a name that exists
+// fails with EEXIST, as fusefat 0.3 (Debian 13) does. With
 // KARVOLT_NO_HARD_LINKS set, hard links and renames that refuse to replace
 // fail too, as on FAT and exFAT through FUSE (EPERM and EINVAL). With
 // KARVOLT_HOLD_FSYNC naming a file, every fsync of a regular file waits
@@ -70,6 +72,26 @@ extern "C" int linkat(int olddirfd, const char* oldpath, int newdirfd, const cha
   return real(olddirfd, oldpath, newdirfd, newpath, flags);
 }
 
+namespace {
+
+bool RefusesToReplace(int newdirfd, const char* newpath) {
+  struct stat st {};
+  if (!std::getenv("KARVOLT_RENAME_NO_REPLACE") ||
+      ::fstatat(newdirfd, newpath, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  errno = EEXIST;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath) {
+  if (RefusesToReplace(newdirfd, newpath)) return -1;
+  using RenameAt = int (*)(int, const char*, int, const char*);
+  const auto real = reinterpret_cast<RenameAt>(dlsym(RTLD_NEXT, "renameat"));
+  return real(olddirfd, oldpath, newdirfd, newpath);
+}
+
 extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
                          unsigned int flags) {
   using RenameAt2 = int (*)(int, const char*, int, const char*, unsigned int);
@@ -77,6 +99,7 @@ extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const 
     errno = EINVAL;
     return -1;
   }
+  if (flags == 0 && RefusesToReplace(newdirfd, newpath)) return -1;
   const auto real = reinterpret_cast<RenameAt2>(dlsym(RTLD_NEXT, "renameat2"));
   return real(olddirfd, oldpath, newdirfd, newpath, flags);
 }

@@ -649,7 +649,8 @@ TEST_P(ReportFileWriters, BothSucceed) {
       if (::read(go[0], &c, 1) != 1) ::_exit(3);
       try {
         WriteReportFile(path, second);
-      } catch (const karvolt::PrintFailure&) {
+      } catch (const karvolt::PrintFailure& e) {
+        std::fprintf(stderr, "the second writer: %s\n", e.what());
         ::_exit(1);
       }
       ::_exit(0);
