@@ -492,7 +492,15 @@ void RefuseLinkedInPlace(const Place& place, nlink_t links) {
                   ": a file with other links in a folder others can change");
 }
 
-void WriteInPlace(const Place& place, std::string_view bytes) {
+// Whether the caller still wants the report, asked before anything of it
+// reaches the name: a print given up meanwhile leaves the file there as it
+// was.
+using GoOn = std::function<bool()>;
+void CheckGoOn(const GoOn& go_on, const std::string& path) {
+  if (go_on && !go_on()) throw PrintFailure("stopped writing " + path + ": the print was given up");
+}
+
+void WriteInPlace(const Place& place, std::string_view bytes, const GoOn& go_on) {
   const std::string& path = place.path;
   const Fd file = OpenRegularForWriting(place);
   struct stat now {};
@@ -504,6 +512,7 @@ void WriteInPlace(const Place& place, std::string_view bytes) {
   if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS)
     Fail("cannot write", path, errno);
+  CheckGoOn(go_on, path);
   if (!WriteAll(file.get(), bytes) || ::ftruncate(file.get(), size) != 0 ||
       ::fsync(file.get()) != 0)
     Fail("cannot write", path, errno);
@@ -514,7 +523,8 @@ void SyncFolder(int folder) {
   if (open) ::fsync(open.get());
 }
 
-void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started) {
+void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started,
+               const GoOn& go_on) {
   const Place place = Resolve(chosen);
   const std::string& path = place.path;
   const struct stat& old = place.old;
@@ -532,7 +542,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
     file = CreateNamedPart(folder, named);
   }
   if (!file) {
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, bytes);
+    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, bytes, go_on);
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
   }
   if (exists) {
@@ -543,7 +553,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
       if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
         file = Fd();
         named.Remove();
-        return WriteInPlace(place, bytes);
+        return WriteInPlace(place, bytes, go_on);
       }
     }
     // A filesystem without modes (FAT through FUSE) keeps the one it has.
@@ -553,6 +563,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
   }
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0)
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
+  CheckGoOn(go_on, path);
 
   if (!named.name.empty()) {
     if (!exists) PlaceNewPart(named, place);
@@ -635,7 +646,8 @@ NameCheck CheckReportName(const std::string& chosen) {
   }
 }
 
-void WriteReportFile(const std::string& chosen, std::string_view bytes) {
+void WriteReportFile(const std::string& chosen, std::string_view bytes,
+                     const std::function<bool()>& go_on) {
   IgnoreFileSizeSignal();
   const time_t started = std::time(nullptr);
   // Another writer that got to the name first: once more, on what is there
@@ -644,7 +656,7 @@ void WriteReportFile(const std::string& chosen, std::string_view bytes) {
   constexpr int kTries = 4;
   for (int tries = 1;; ++tries) {
     try {
-      return WriteOnce(chosen, bytes, started);
+      return WriteOnce(chosen, bytes, started, go_on);
     } catch (const NameChanged&) {
       if (tries == kTries) throw;
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,7 +60,13 @@ namespace karvolt {
 //
 // A limit on the size of files (RLIMIT_FSIZE) makes the write fail ("File
 // too large") rather than end the program.
-void WriteReportFile(const std::string& path, std::string_view bytes);
+//
+// `go_on`, where given, is asked once the report is written and synced and
+// before it is put at the name (or, in place, before the old file is
+// touched): once it says no, the write fails ("stopped writing PATH: the
+// print was given up") and the name is left as it was.
+void WriteReportFile(const std::string& path, std::string_view bytes,
+                     const std::function<bool()>& go_on = {});
 
 // What WriteReportFile would find at `path`, looked at the same way,
 // without opening or creating anything there.

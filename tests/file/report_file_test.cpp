@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -625,6 +626,54 @@ TEST(ReportFileParts, ForkedPrintsDrawNamesOfTheirOwn) {
   ASSERT_FALSE(one.part.empty());
   EXPECT_NE(one.part, two.part);
 }
+
+// A print given up while its file was on the way (the window stopped
+// waiting for a filesystem that did not answer): once the writer is told,
+// the name stays as it was, new, replaced or written in place, and nothing
+// is left beside it; the next print, still wanted, puts its report there.
+class ReportFileGivenUp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReportFileGivenUp, NameStaysAsItWas) {
+  const std::string at = GetParam();
+  Folder folder;
+  const std::string path = folder.path() + "/report.pdf";
+  // In place: a user without root's powers, in a folder of theirs that
+  // takes no new file.
+  const User user = ::geteuid() == 0 && HaveOther() ? Other() : Self();
+  ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+  if (at != "nothing") {
+    Write(path, "the old report\n", 0644);
+    ASSERT_EQ(::chown(path.c_str(), user.uid, user.gid), 0);
+  }
+  if (at == "read-only folder") ::chmod(folder.path().c_str(), 0555);
+  const std::string result = As(user, 022, [&] {
+    int asked = 0;
+    std::string failure;
+    try {
+      WriteReportFile(path, kReport, [&] { return ++asked, false; });
+    } catch (const karvolt::PrintFailure& e) {
+      failure = e.what();
+    }
+    // What stood at the name after the print given up, then the next one.
+    std::string seen = failure + " / asked " + std::to_string(asked) + " / " + Read(path);
+    WriteReportFile(path, kReport, [] { return true; });
+    return seen;
+  });
+  ::chmod(folder.path().c_str(), 0755);
+  EXPECT_EQ(result, "stopped writing " + path + ": the print was given up / asked 1 / " +
+                        (at == "nothing" ? "" : "the old report\n"));
+  EXPECT_EQ(Read(path), kReport);
+  EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"report.pdf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(At, ReportFileGivenUp,
+                         ::testing::Values("nothing", "a file", "read-only folder"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 // Two writers at one name at once, new and existing: each ends with a
 // whole report in place (its own, or the other's after its own), never a
