@@ -4,7 +4,8 @@
 // some FUSE filesystems). With KARVOLT_NO_EMPTY_PATH set, linkat with
 // AT_EMPTY_PATH fails as on a kernel that allows it only with a privilege.
 // With KARVOLT_RENAME_NO_REPLACE set, a rename onto a name that exists
-// fails with EEXIST, as fusefat 0.3 (Debian 13) does. With
+// fails with EEXIST, as fusefat 0.3 (Debian 13) does (and see
+// KARVOLT_RENAME_PART_FAILS below). With
 // KARVOLT_NO_HARD_LINKS set, hard links and renames that refuse to replace
 // fail too, as on FAT and exFAT through FUSE (EPERM and EINVAL). With
 // KARVOLT_HOLD_FSYNC naming a file, every fsync of a regular file waits
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -83,10 +85,27 @@ bool RefusesToReplace(int newdirfd, const char* newpath) {
   return true;
 }
 
+// With KARVOLT_RENAME_PART_FAILS set too, a part (".karvolt-" but not
+// ".karvolt-old-") is not renamed onto a free name either: EIO, as a stick
+// pulled in the middle of a replacement.
+bool FailsPart(const char* oldpath, const char* newpath) {
+  const auto base = [](const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+  };
+  const char* from = base(oldpath);
+  if (!std::getenv("KARVOLT_RENAME_PART_FAILS") || std::strncmp(from, ".karvolt-", 9) != 0 ||
+      std::strncmp(from, ".karvolt-old-", 13) == 0 ||
+      std::strncmp(base(newpath), ".karvolt-", 9) == 0)
+    return false;
+  errno = EIO;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath) {
-  if (RefusesToReplace(newdirfd, newpath)) return -1;
+  if (RefusesToReplace(newdirfd, newpath) || FailsPart(oldpath, newpath)) return -1;
   using RenameAt = int (*)(int, const char*, int, const char*);
   const auto real = reinterpret_cast<RenameAt>(dlsym(RTLD_NEXT, "renameat"));
   return real(olddirfd, oldpath, newdirfd, newpath);
@@ -99,7 +118,7 @@ extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const 
     errno = EINVAL;
     return -1;
   }
-  if (flags == 0 && RefusesToReplace(newdirfd, newpath)) return -1;
+  if (flags == 0 && (RefusesToReplace(newdirfd, newpath) || FailsPart(oldpath, newpath))) return -1;
   const auto real = reinterpret_cast<RenameAt2>(dlsym(RTLD_NEXT, "renameat2"));
   return real(olddirfd, oldpath, newdirfd, newpath, flags);
 }

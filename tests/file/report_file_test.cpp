@@ -675,6 +675,29 @@ INSTANTIATE_TEST_SUITE_P(At, ReportFileGivenUp,
                            return name;
                          });
 
+// Where a rename will not replace a file, the old report is moved aside
+// before the new one goes in. Should the new one then fail to go in (a
+// stick pulled), the old one is back at its name, and nothing else is
+// left; the next print replaces it.
+TEST(ReportFileParts, FailedReplacementLeavesTheOldReport) {
+  if (!std::getenv("KARVOLT_RENAME_NO_REPLACE"))
+    GTEST_SKIP() << "for a rename that will not replace (report_file_like_trixie_fat_test)";
+  Folder folder;
+  const std::string path = folder.path() + "/report.pdf";
+  Write(path, "the old report\n", 0644);
+  const std::string result = As(Self(), 022, [&] {
+    ::setenv("KARVOLT_RENAME_PART_FAILS", "1", 1);
+    WriteReportFile(path, kReport);
+    return std::string();
+  });
+  EXPECT_EQ(result, "failed: cannot replace " + path + ": Input/output error");
+  EXPECT_EQ(Read(path), "the old report\n");
+  EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"report.pdf"});
+  WriteReportFile(path, kReport);
+  EXPECT_EQ(Read(path), kReport);
+  EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"report.pdf"});
+}
+
 // Two writers at one name at once, new and existing: each ends with a
 // whole report in place (its own, or the other's after its own), never a
 // "File exists" or "Stale file handle".
