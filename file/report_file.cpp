@@ -3,16 +3,21 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <random>
 #include <utility>
 
 #include "report/report_printer.h"
@@ -88,6 +93,24 @@ bool TrustedIn(uid_t owner, int folder) {
   return ::fstat(folder, &st) == 0 && TrustedEntry(owner, st, ::geteuid());
 }
 
+// The rule for `owner`'s link in the open folder `folder`.
+bool TrustedLinkIn(uid_t owner, int folder) {
+  struct stat st {};
+  return ::fstat(folder, &st) == 0 && TrustedLink(owner, st, ::geteuid());
+}
+
+// Whether links in the open folder `folder` are the kernel's links to open
+// files and folders (/proc/self/fd/N, /proc/PID/cwd): their text is no name
+// to follow ("/home/u/gone.txt (deleted)", "pipe:[4711]"). The top of /proc
+// ("self", "mounts") holds plain links.
+bool HoldsKernelLinks(int folder) {
+  struct statfs fs {};
+  struct stat st {};
+  constexpr ino_t kProcRoot = 1;
+  return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC &&
+         ::fstat(folder, &st) == 0 && st.st_ino != kProcRoot;
+}
+
 // Where a file of the chosen name lives: its folder, open as a path only,
 // its name in it, the path that messages name, and what stands there
 // (st_mode 0 for nothing).
@@ -151,7 +174,10 @@ Place Resolve(const std::string& chosen) {
     if (::fstat(entry.get(), &st) != 0) Fail("cannot write", place.path, errno);
     if (S_ISLNK(st.st_mode)) {
       if (++links > 40) Fail("cannot write", chosen, ELOOP);
-      if (!TrustedIn(st.st_uid, place.folder.get()))
+      if (HoldsKernelLinks(place.folder.get()))
+        throw RefusedLink("will not follow " + place.path +
+                          ": a link of the kernel's to an open file, not to a name");
+      if (!TrustedLinkIn(st.st_uid, place.folder.get()))
         throw RefusedLink("will not follow " + place.path +
                           ": a link that another user may have placed in a folder others can "
                           "change");
@@ -198,34 +224,71 @@ void CheckExistingFile(const Place& place) {
     throw Refused("will not write into " + place.path +
                   ": a file that another user owns in a folder others can change");
   if (::faccessat(place.folder.get(), place.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
-      0)
+      0) {
+    // Gone since it was looked at: another writer moved it aside.
+    if (errno == ENOENT) Changed("cannot replace", place.path, errno);
     Fail("cannot replace", place.path, errno);
+  }
 }
 
 // A name for a file on its way in: short and fixed, so that it fits beside
-// a name of any length.
+// a name of any length. Its last two letters are a check over the four
+// before them, so that a name the user gave a file of their own
+// (".karvolt-backup") is not taken for one.
 constexpr char kPartPrefix[] = ".karvolt-";
 constexpr char kPartLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr size_t kPartRandom = 6;
+constexpr size_t kPartDrawn = 4, kPartCheck = 2, kPartRandom = kPartDrawn + kPartCheck;
+constexpr size_t kLetterCount = sizeof kPartLetters - 1;
 
+std::string PartCheck(std::string_view drawn) {
+  uint32_t hash = 2166136261u;  // FNV-1a, over a salt of the program's own
+  for (const char c : std::string_view("karvolt part ")) hash = (hash ^ uint8_t(c)) * 16777619u;
+  for (const char c : drawn) hash = (hash ^ uint8_t(c)) * 16777619u;
+  std::string check;
+  for (size_t i = 0; i < kPartCheck; ++i, hash /= kLetterCount)
+    check += kPartLetters[hash % kLetterCount];
+  return check;
+}
+
+// Drawn from the kernel on every call: two processes forked from one that
+// had drawn before still draw names of their own.
 std::string PartName() {
-  static std::minstd_rand random(std::random_device{}());
-  std::string name = kPartPrefix;
-  for (size_t i = 0; i < kPartRandom; ++i)
-    name += kPartLetters[random() % (sizeof kPartLetters - 1)];
-  return name;
+  uint8_t bytes[kPartDrawn];
+  size_t have = 0;
+  while (have < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + have, sizeof bytes - have, 0);
+    if (n > 0) have += size_t(n);
+    else if (errno != EINTR) break;
+  }
+  if (have < sizeof bytes) {
+    // No getrandom (a kernel before 3.17): the clock and the process.
+    uint64_t mix = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                   (uint64_t(::getpid()) << 32);
+    for (size_t i = 0; i < sizeof bytes;
+         ++i, mix = mix * 6364136223846793005u + 1442695040888963407u)
+      bytes[i] = uint8_t(mix >> 56);
+  }
+  std::string drawn;
+  for (const uint8_t b : bytes) drawn += kPartLetters[b % kLetterCount];
+  return kPartPrefix + drawn + PartCheck(drawn);
 }
 
 bool IsPartName(const char* name) {
   const size_t prefix = sizeof kPartPrefix - 1;
   if (std::strncmp(name, kPartPrefix, prefix) != 0) return false;
-  const char* rest = name + prefix;
-  return std::strlen(rest) == kPartRandom && std::strspn(rest, kPartLetters) == kPartRandom;
+  const std::string_view rest(name + prefix);
+  return rest.size() == kPartRandom && rest.find_first_not_of(kPartLetters) == rest.npos &&
+         rest.substr(kPartDrawn) == PartCheck(rest.substr(0, kPartDrawn));
 }
 
+// A print keeps a lock on its part from the moment it is made until it is
+// put in place or removed, however long the filesystem takes (a FAT stick
+// whose fsync took over a minute).
+void HoldPart(int file) { (void)::flock(file, LOCK_EX | LOCK_NB); }
+
 // A part of this user's that is over a minute older than the print at
-// hand was left by a print that was killed on its way: a print in progress
-// keeps its part for milliseconds.
+// hand, and that no print holds, was left by a print that was killed on its
+// way.
 constexpr time_t kStalePart = 60;
 
 void ClearStaleParts(int folder, time_t started) {
@@ -236,14 +299,21 @@ void ClearStaleParts(int folder, time_t started) {
     ::close(open);
     return;
   }
+  const int at = ::dirfd(entries);
   while (const struct dirent* e = ::readdir(entries)) {
     struct stat st {};
-    if (!IsPartName(e->d_name) ||
-        ::fstatat(::dirfd(entries), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!IsPartName(e->d_name) || ::fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
+        st.st_mtime >= started - kStalePart)
       continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-        st.st_mtime < started - kStalePart)
-      ::unlinkat(::dirfd(entries), e->d_name, 0);
+    Fd part(::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!part) continue;
+    struct stat now {};
+    // Removed while this print holds it, so that no print takes it up
+    // meanwhile; one that another print holds stays.
+    if (::flock(part.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(part.get(), &now) == 0 &&
+        now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+      ::unlinkat(at, e->d_name, 0);
   }
   ::closedir(entries);
 }
@@ -293,6 +363,7 @@ Fd CreateNamedPart(int folder, NamedPart& part) {
     Fd file(::openat(folder, name.c_str(),
                      O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file) {
+      HoldPart(file.get());
       part.folder = folder;
       part.name = std::move(name);
       return file;
@@ -325,9 +396,60 @@ void PlaceNewPart(NamedPart& part, const Place& place) {
   if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     Changed("cannot create", place.path, EEXIST);
   if (errno != ENOENT) Fail("cannot create", place.path, errno);
-  if (::renameat(folder, part.name.c_str(), folder, place.name.c_str()) != 0)
+  if (::renameat(folder, part.name.c_str(), folder, place.name.c_str()) != 0) {
+    // A rename that will not replace (fusefat on Debian 13) met a file that
+    // came in the meantime.
+    if (errno == EEXIST) Changed("cannot create", place.path, EEXIST);
     Fail("cannot create", place.path, errno);
+  }
   part.placed = true;
+}
+
+// The name an old file is moved to where a rename will not replace it. It
+// is no part name: the cleaner of stale parts leaves it alone, so that a
+// print killed between the two renames leaves the old report beside the
+// name rather than nothing.
+constexpr char kAsidePrefix[] = ".karvolt-old-";
+
+// Puts `part` in place of the old file at the place, by name only (nothing
+// at the name is opened or followed). A filesystem whose rename will not
+// replace a file (fusefat 0.3 on Debian 13: EEXIST) gets the old file
+// moved aside first and removed once the new one stands at the name; where
+// the new one cannot be put there, the old one goes back.
+void ReplaceByRename(int folder, const std::string& part, const Place& place) {
+  const char* name = place.name.c_str();
+  const std::string& path = place.path;
+  if (::renameat(folder, part.c_str(), folder, name) == 0) return;
+  if (errno != EEXIST) Fail("cannot replace", path, errno);
+  struct stat now {};
+  if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) Changed("cannot replace", path, ESTALE);
+    Fail("cannot replace", path, errno);
+  }
+  if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
+    Changed("cannot replace", path, ESTALE);
+  std::string aside;
+  for (int attempt = 0; attempt < 32 && aside.empty(); ++attempt) {
+    std::string candidate = kAsidePrefix + PartName().substr(sizeof kPartPrefix - 1);
+    struct stat st {};
+    if (::fstatat(folder, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+      aside = std::move(candidate);
+  }
+  if (aside.empty()) Fail("cannot replace", path, EEXIST);
+  if (::renameat(folder, name, folder, aside.c_str()) != 0) {
+    if (errno == ENOENT) Changed("cannot replace", path, ESTALE);
+    Fail("cannot replace", path, errno);
+  }
+  if (::renameat(folder, part.c_str(), folder, name) != 0) {
+    const int error = errno;
+    // Back to its name; where another writer's report took the name
+    // meanwhile, the old report is superseded and goes.
+    if (::renameat(folder, aside.c_str(), folder, name) != 0 && errno == EEXIST)
+      ::unlinkat(folder, aside.c_str(), 0);
+    if (error == EEXIST) Changed("cannot replace", path, error);
+    Fail("cannot replace", path, error);
+  }
+  ::unlinkat(folder, aside.c_str(), 0);
 }
 
 // Opens the regular file at the place for writing, and nothing else: the
@@ -358,15 +480,39 @@ Fd OpenRegularForWriting(const Place& place) {
   return file;
 }
 
-void WriteInPlace(const Place& place, std::string_view bytes) {
+// A file with a second name, in a folder that others can change, may be a
+// hard link that another user made there to a file of the user's elsewhere
+// (where the kernel does not protect hard links): writing into it would
+// write that file. Replacing it whole leaves the other name alone.
+void RefuseLinkedInPlace(const Place& place, nlink_t links) {
+  struct stat folder {};
+  if (links > 1 &&
+      (::fstat(place.folder.get(), &folder) != 0 || !OnlyTrustedChange(folder, ::geteuid())))
+    throw Refused("will not write into " + place.path +
+                  ": a file with other links in a folder others can change");
+}
+
+// Whether the caller still wants the report, asked before anything of it
+// reaches the name: a print given up meanwhile leaves the file there as it
+// was.
+using GoOn = std::function<bool()>;
+void CheckGoOn(const GoOn& go_on, const std::string& path) {
+  if (go_on && !go_on()) throw PrintFailure("stopped writing " + path + ": the print was given up");
+}
+
+void WriteInPlace(const Place& place, std::string_view bytes, const GoOn& go_on) {
   const std::string& path = place.path;
   const Fd file = OpenRegularForWriting(place);
+  struct stat now {};
+  if (::fstat(file.get(), &now) != 0) Fail("cannot write", path, errno);
+  RefuseLinkedInPlace(place, now.st_nlink);
   // Room first: a disk that is full then fails before the old report is
   // touched.
   const off_t size = static_cast<off_t>(bytes.size());
   if (::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS)
     Fail("cannot write", path, errno);
+  CheckGoOn(go_on, path);
   if (!WriteAll(file.get(), bytes) || ::ftruncate(file.get(), size) != 0 ||
       ::fsync(file.get()) != 0)
     Fail("cannot write", path, errno);
@@ -377,7 +523,8 @@ void SyncFolder(int folder) {
   if (open) ::fsync(open.get());
 }
 
-void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started) {
+void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started,
+               const GoOn& go_on) {
   const Place place = Resolve(chosen);
   const std::string& path = place.path;
   const struct stat& old = place.old;
@@ -385,13 +532,17 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
   if (exists) CheckExistingFile(place);
 
   const int folder = place.folder.get();
-  ClearStaleParts(folder, started);
   Fd file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   NamedPart named;
-  if (!file && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+  if (file) {
+    HoldPart(file.get());
+  } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+    // Only here are parts made that a killed print leaves behind.
+    ClearStaleParts(folder, started);
     file = CreateNamedPart(folder, named);
+  }
   if (!file) {
-    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, bytes);
+    if (exists && (errno == EACCES || errno == EPERM)) return WriteInPlace(place, bytes, go_on);
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
   }
   if (exists) {
@@ -402,7 +553,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
       if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
         file = Fd();
         named.Remove();
-        return WriteInPlace(place, bytes);
+        return WriteInPlace(place, bytes, go_on);
       }
     }
     // A filesystem without modes (FAT through FUSE) keeps the one it has.
@@ -412,12 +563,14 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
   }
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0)
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
+  CheckGoOn(go_on, path);
 
   if (!named.name.empty()) {
     if (!exists) PlaceNewPart(named, place);
-    if (exists && ::renameat(folder, named.name.c_str(), folder, place.name.c_str()) != 0)
-      Fail("cannot replace", path, errno);
-    if (exists) named.placed = true;
+    if (exists) {
+      ReplaceByRename(folder, named.name, place);
+      named.placed = true;
+    }
   } else if (!exists) {
     // Linked at the name itself: a name that appeared in the meantime stays.
     if (!LinkDescriptor(file.get(), folder, place.name.c_str())) {
@@ -426,10 +579,11 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
     }
   } else {
     const std::string part = LinkUnusedName(file.get(), folder, path);
-    if (::renameat(folder, part.c_str(), folder, place.name.c_str()) != 0) {
-      const int error = errno;
+    try {
+      ReplaceByRename(folder, part, place);
+    } catch (const PrintFailure&) {
       ::unlinkat(folder, part.c_str(), 0);
-      Fail("cannot replace", path, error);
+      throw;
     }
   }
   // Whoever may change the folder could have swapped the entry meanwhile
@@ -447,6 +601,15 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
 
 bool TrustedEntry(uid_t owner, const struct stat& folder, uid_t me) {
   return owner == me || owner == 0 || OnlyTrustedChange(folder, me);
+}
+
+bool TrustedLink(uid_t owner, const struct stat& folder, uid_t me) {
+  // In a sticky folder of the user's or root's, nobody else may rename an
+  // entry they do not own; anywhere else that others may change, they may
+  // move any link there onto the chosen name, the user's own among them.
+  const bool sticky_mine =
+      (folder.st_mode & S_ISVTX) != 0 && (folder.st_uid == me || folder.st_uid == 0);
+  return OnlyTrustedChange(folder, me) || (sticky_mine && (owner == me || owner == 0));
 }
 
 void IgnoreFileSizeSignal() {
@@ -470,6 +633,9 @@ NameCheck CheckReportName(const std::string& chosen) {
     }
     if (S_ISDIR(place.old.st_mode)) return {kFolder, {}};
     CheckExistingFile(place);
+    // Where the folder takes no new file, the report goes in place.
+    if (::faccessat(place.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+      RefuseLinkedInPlace(place, place.old.st_nlink);
     return {kExisting, {}};
   } catch (const RefusedLink& refused) {
     return {kRefusedLink, refused.what()};
@@ -480,14 +646,20 @@ NameCheck CheckReportName(const std::string& chosen) {
   }
 }
 
-void WriteReportFile(const std::string& chosen, std::string_view bytes) {
+void WriteReportFile(const std::string& chosen, std::string_view bytes,
+                     const std::function<bool()>& go_on) {
   IgnoreFileSizeSignal();
   const time_t started = std::time(nullptr);
-  try {
-    WriteOnce(chosen, bytes, started);
-  } catch (const NameChanged&) {
-    // Another writer got to the name first: once more, on what is there now.
-    WriteOnce(chosen, bytes, started);
+  // Another writer that got to the name first: once more, on what is there
+  // now. Where a rename will not replace, a replacement takes two renames,
+  // and two writers can meet more than once.
+  constexpr int kTries = 4;
+  for (int tries = 1;; ++tries) {
+    try {
+      return WriteOnce(chosen, bytes, started, go_on);
+    } catch (const NameChanged&) {
+      if (tries == kTries) throw;
+    }
   }
 }
 

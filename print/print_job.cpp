@@ -43,25 +43,25 @@ void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const Ra
     if (show) show(kPrintFailureText);
   };
 
-  if (job.choice && job.choice->ToFile()) {
-    const std::string reason = run(job, {});
-    if (!reason.empty()) failed(reason);
-    return;
-  }
-
+  // A PDF file is written on the job's thread too: a filesystem that stops
+  // answering (an NFS server gone, a FUSE driver that hangs) holds the job,
+  // not the window.
+  const bool to_file = job.choice && job.choice->ToFile();
+  const std::string file = to_file ? job.choice->file.toStdString() : std::string();
   auto outcome = std::make_shared<Outcome>();
   auto wanted = std::make_shared<std::atomic<bool>>(true);
   const bool answered = RunWithin(
-      [run, job, outcome, wanted] {
+      [run, job, outcome, wanted, to_file, file] {
         std::string reason = run(job, [wanted] { return wanted->load(); });
         // Given up before it ended: the window has shown its failure. What
-        // became of a job that reached the print system all the same is the
-        // user's to know, in a line of its own.
+        // became of a job that reached the print system (or the file) all
+        // the same is the user's to know, in a line of its own.
         if (!wanted->load() && reason != kGivenUp) {
-          qCWarning(lcPrint).noquote() << QString::fromStdString(
-              reason.empty() ? "the print server took the job after it was given up; whether "
-                               "it prints is not known"
-                             : reason);
+          const std::string late =
+              to_file ? "the file " + file + " was written after the print was given up"
+                      : "the print server took the job after it was given up; whether it "
+                        "prints is not known";
+          qCWarning(lcPrint).noquote() << QString::fromStdString(reason.empty() ? late : reason);
         }
         const std::lock_guard<std::mutex> hold(outcome->lock);
         outcome->reason = std::move(reason);
@@ -69,7 +69,9 @@ void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const Ra
       limit);
   if (!answered) {
     wanted->store(false);
-    failed("the print server did not answer within " + std::to_string(limit.count() / 1000) + " s");
+    const std::string within = " within " + std::to_string(limit.count() / 1000) + " s";
+    failed(to_file ? "the file " + file + " was not written" + within
+                   : "the print server did not answer" + within);
     return;
   }
   std::string reason;

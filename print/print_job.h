@@ -43,12 +43,13 @@ std::string RunReportJob(const ReportJob& job, const std::function<bool()>& want
 
 // The print command (PrintReport) on `settings`: the report of `form` as it
 // stands, `line_twips` the height of one line of the window's font, drawn
-// in the family of `face`. PDF output into a file is made on the calling
-// thread: it needs no print server. A job for a print queue, or for the
-// print system's default printer, runs (by `run`) through RunWithin: a print server
-// that does not answer within `limit` fails the print (the job, stopped at
-// its next step once the server answers, is not sent). Every failure shows
-// kPrintFailureText through `show` and logs one line with its reason.
+// in the family of `face`. Every job, for a print queue, for the print
+// system's default printer or into a PDF file, runs (by `run`) through
+// RunWithin: a print server that does not answer, or a file that is not
+// written, within `limit` fails the print (the job, stopped at its next
+// step once the server or the filesystem answers, is not sent, and a file
+// not put in place). Every failure shows kPrintFailureText through `show`
+// and logs one line with its reason.
 void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
                  const ProgramInfo& info, double line_twips, const QFont& face,
                  const MessageFn& show, std::chrono::milliseconds limit = kPrintServerWait,

@@ -358,7 +358,7 @@ void QtReportPrinter::CommitPdf() {
   pdf_.reset();
   if (!IsCompletePdf(pdf_bytes_)) throw PrintFailure("the PDF file was not made whole");
   WriteReportFile(QFile::encodeName(pdf_target_).toStdString(),
-                  std::string_view(pdf_bytes_.constData(), size_t(pdf_bytes_.size())));
+                  std::string_view(pdf_bytes_.constData(), size_t(pdf_bytes_.size())), wanted_);
 }
 
 }  // namespace karvolt

@@ -48,7 +48,8 @@ inline constexpr const char* kGivenUp = "the print was given up";
 class QtReportPrinter : public ReportPrinter {
  public:
   // `wanted`, where given, is asked before the job starts on a print queue
-  // and before it is handed over: once it says no, the job fails
+  // and before it is handed over (for a PDF file: before the file is put
+  // at its name, by WriteReportFile): once it says no, the job fails
   // (kGivenUp) and nothing is sent. Where it says no only once the print
   // system has taken the job, the job is cancelled there, and the reason
   // says whether that worked. Making a job for a print queue asks the print system,

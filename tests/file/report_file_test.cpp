@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -148,7 +149,9 @@ struct Case {
   Who folder_owner;
   // "", "file", "long file" (longer than the report), "link", "own link to a
   // file", "link to missing", "loop", "folder", "fifo", "folder link" (a
-  // folder on the way, to the victim's), "own folder link"
+  // folder on the way, to the victim's), "own folder link", "hard link" (to
+  // the victim's file), "deleted file by fd" (/proc/self/fd/N of a file
+  // removed from the folder)
   std::string at_name;
   Who entry_owner;   // of that file or link
   mode_t file_mode;  // of a file at the name (or the link's target)
@@ -158,7 +161,11 @@ struct Case {
   Who owner_after;
   bool in_place;  // the same inode as before
   size_t name_length = 10;
+  bool team = false;  // the file's group is a team's, not its owner's
 };
+
+// The group of a team the user is in, other than the user's own.
+constexpr gid_t kTeam = 60123;
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
@@ -207,6 +214,7 @@ TEST_P(ReportFileTest, Writes) {
   const std::string old_report =
       c.at_name == "long file" ? std::string(300, 'o') + "\n" : std::string("the old report\n");
   struct stat before {};
+  int deleted = -1;
   if (c.at_name == "folder link" || c.at_name == "own folder link") {
     // A folder on the way is a link: to the victim's own folder, or (one's
     // own) to a folder of the printer's.
@@ -222,9 +230,19 @@ TEST_P(ReportFileTest, Writes) {
     target = own + "/" + name;
   } else if (c.at_name == "file" || c.at_name == "long file") {
     Write(path, old_report, c.file_mode);
-    ASSERT_EQ(::chown(path.c_str(), entry_owner.uid, entry_owner.gid), 0);
+    ASSERT_EQ(::chown(path.c_str(), entry_owner.uid, c.team ? kTeam : entry_owner.gid), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
     ::stat(path.c_str(), &before);
+  } else if (c.at_name == "hard link") {
+    // Another user's second name for the victim's file, as they can make
+    // it where the kernel does not protect hard links.
+    ASSERT_EQ(::link(notes.c_str(), path.c_str()), 0);
+  } else if (c.at_name == "deleted file by fd") {
+    // An open file that is gone from its folder, named by its descriptor.
+    deleted = ::open((shared + "/gone.txt").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    ASSERT_GE(deleted, 0);
+    ASSERT_EQ(::unlink((shared + "/gone.txt").c_str()), 0);
+    path = "/proc/self/fd/" + std::to_string(deleted);
   } else if (c.at_name == "link" || c.at_name == "own link to a file") {
     // Planted by its owner: pointing at the victim's notes, or (one's own)
     // at a report beside it.
@@ -252,6 +270,7 @@ TEST_P(ReportFileTest, Writes) {
     WriteReportFile(path, kReport);
     return std::string();
   });
+  if (deleted >= 0) ::close(deleted);
 
   EXPECT_EQ(Read(notes), kNotes) << "the victim's file changed";
   std::set<std::string> expected = entries;
@@ -270,6 +289,9 @@ TEST_P(ReportFileTest, Writes) {
       struct stat link {};
       EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
     }
+    if (c.at_name == "own link to a file") {
+      EXPECT_EQ(Read(target), "the old report\n");
+    }
     return;
   }
   ASSERT_EQ(result, "");
@@ -283,6 +305,7 @@ TEST_P(ReportFileTest, Writes) {
   ASSERT_EQ(::stat(written.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, c.mode_after);
   EXPECT_EQ(after.st_uid, Resolve(c.owner_after).uid);
+  EXPECT_EQ(after.st_gid, c.team ? kTeam : Resolve(c.owner_after).gid) << "the group changed";
   if (c.at_name == "file" || c.at_name == "long file") {
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
   }
@@ -301,6 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NewFileUmask077",                    Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     077, true,  0600, Who::Self,      false},
         Case{"ReplacedFileKeepsItsMode",           Who::Self,      0755, Who::Self,      "file",               Who::Self,      0640,  077, true,  0640, Who::Self,      false},
         Case{"RootReplacesAnotherUsersFile",       Who::Self,      0755, Who::Self,      "file",               Who::Other,     0604,  022, true,  0604, Who::Other,     false},
+        // A report of the group "team" stays the team's when replaced.
+        Case{"ReplacedFileKeepsItsGroup",          Who::Self,      0755, Who::Self,      "file",               Who::Self,      0664,  022, true,  0664, Who::Self,      false, 10, true},
         Case{"ReadOnlyFileRefused",                Who::PlainUser, 0755, Who::PlainUser, "file",               Who::PlainUser, 0444,  022, false, 0,    Who::Self,      false},
         Case{"FolderReadOnlyFileWritableInPlace",  Who::PlainUser, 0555, Who::PlainUser, "file",               Who::PlainUser, 0640,  022, true,  0640, Who::PlainUser, true},
         Case{"AnotherUsersGroupFileInPlace",       Who::Other,     0777, Who::Other,     "file",               Who::Self,      0666,  022, true,  0666, Who::Self,      true},
@@ -310,7 +335,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NameOf256BytesFails",                Who::Self,      0755, Who::Self,      "",                   Who::Self,      0,     022, false, 0,    Who::Self,      false, 256},
         Case{"AFolderAtTheName",                   Who::Self,      0755, Who::Self,      "folder",             Who::Self,      0,     022, false, 0,    Who::Self,      false},
         Case{"APipeAtTheName",                     Who::Self,      0755, Who::Self,      "fifo",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
-        Case{"OwnLinkFollowed",                    Who::Self,      0777, Who::Self,      "own link to a file", Who::Self,      0640,  022, true,  0640, Who::Self,      false},
+        Case{"OwnLinkFollowed",                    Who::Self,     01777, Who::Self,      "own link to a file", Who::Self,      0640,  022, true,  0640, Who::Self,      false},
+        // Where others may rename entries (not sticky), they can move the
+        // user's own link (or root's) onto the name: no link there is followed.
+        Case{"OwnLinkInSharedFolderRefused",       Who::Self,      0777, Who::Self,      "own link to a file", Who::Self,      0640,  022, false, 0,    Who::Self,      false},
+        Case{"MovedOwnLinkInSharedRefused",        Who::Victim,    0777, Who::Self,      "link",               Who::Victim,    0,     022, false, 0,    Who::Self,      false},
+        Case{"RootsLinkInSharedRefused",           Who::Victim,    0777, Who::Self,      "link",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
+        Case{"OwnLinkInOthersFolderRefused",       Who::Victim,    0755, Who::Other,     "link",               Who::Victim,    0,     022, false, 0,    Who::Self,      false},
         Case{"OwnDanglingLinkCreatesItsTarget",    Who::Self,      0755, Who::Self,      "link to missing",    Who::Self,      0,     077, true,  0600, Who::Self,      false},
         Case{"LinkLoopFails",                      Who::Self,      0755, Who::Self,      "loop",               Who::Self,      0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedLinkInStickyFolderRefused",   Who::Self     , 01777, Who::Self,     "link",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
@@ -323,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PlantedFolderLinkInSharedRefused",   Who::Self,      0777, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedFolderLinkInStickyRefused",   Who::Self,     01777, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
         Case{"PlantedFolderLinkInGroupRefused",    Who::Self,      0770, Who::Self,      "folder link",        Who::Other,     0,     022, false, 0,    Who::Self,      false},
-        Case{"OwnFolderLinkFollowed",              Who::Self,      0777, Who::Self,      "own folder link",    Who::Self,      0,     022, true,  0644, Who::Self,      false},
+        Case{"OwnFolderLinkFollowed",              Who::Self,     01777, Who::Self,      "own folder link",    Who::Self,      0,     022, true,  0644, Who::Self,      false},
+        Case{"MovedOwnFolderLinkInSharedRefused",  Who::Victim,    0777, Who::Self,      "folder link",        Who::Victim,    0,     022, false, 0,    Who::Self,      false},
         // Another user's file where others can change the folder stays theirs: refused.
         Case{"OthersFileInStickyFolderRefused",    Who::Victim,   01777, Who::Self,      "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
         Case{"OthersFileInSharedFolderRefused",    Who::Victim,    0777, Who::Victim,    "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
@@ -331,6 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RootRefusesOthersFileInSticky",      Who::Self,     01777, Who::Self,      "file",               Who::Other,     0666,  022, false, 0,    Who::Self,      false},
         Case{"OthersFileInOwnClosedFolderInPlace", Who::Victim,    0755, Who::Victim,    "file",               Who::Other,     0666,  022, true,  0666, Who::Other,     true},
         Case{"OthersPipeInStickyFolderRefused",    Who::Self,     01777, Who::Self,      "fifo",               Who::Other,     0,     022, false, 0,    Who::Self,      false},
+        // A hard link to the victim's file in a folder another user owns,
+        // where the victim may not add a file: not written in place.
+        Case{"PlantedHardLinkNotWrittenInPlace",   Who::Victim,    0755, Who::Other,     "hard link",          Who::Victim,    0600,  022, false, 0,    Who::Self,      false},
+        // The kernel's link to an open file names no file: not followed
+        // (it made "gone.txt (deleted)").
+        Case{"DeletedFileByDescriptorRefused",     Who::Self,      0755, Who::Self,      "deleted file by fd", Who::Self,      0,     022, false, 0,    Who::Self,      false},
         // Written in place over a longer file: nothing of the old tail survives.
         Case{"ShorterReportInPlace",               Who::PlainUser, 0555, Who::PlainUser, "long file",          Who::PlainUser, 0640,  022, true,  0640, Who::PlainUser, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
@@ -395,15 +433,16 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
   }
 }
 
-// The rule behind every refusal of a planted link or file, case by case: no
-// second user is needed to see it, so it holds where the tests cannot run as
-// root. The user is 1000; 2000 is another user.
+// The rules behind every refusal of a planted link or file, case by case:
+// no second user is needed to see them, so they hold where the tests cannot
+// run as root. The user is 1000; 2000 is another user.
 struct TrustCase {
   const char* name;
   uid_t owner;       // of the link or file
   uid_t folder_uid;  // of the folder it stands in
   mode_t folder_mode;
-  bool trusted;
+  bool trusted;       // a file written into
+  bool link_trusted;  // a link followed
 };
 void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
 class ReportFileTrust : public ::testing::TestWithParam<TrustCase> {};
@@ -413,21 +452,29 @@ TEST_P(ReportFileTrust, Rule) {
   struct stat folder {};
   folder.st_uid = c.folder_uid;
   folder.st_mode = S_IFDIR | c.folder_mode;
-  EXPECT_EQ(karvolt::TrustedEntry(c.owner, folder, 1000), c.trusted);
+  EXPECT_EQ(karvolt::TrustedEntry(c.owner, folder, 1000), c.trusted) << "file";
+  EXPECT_EQ(karvolt::TrustedLink(c.owner, folder, 1000), c.link_trusted) << "link";
 }
 
+// A link in a folder that others may rename in may have been moved onto the
+// name, whoever owns it.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportFileTrust,
-    ::testing::Values(TrustCase{"OwnInShared", 1000, 0, 01777, true},
-                      TrustCase{"RootsInShared", 0, 0, 0777, true},
-                      TrustCase{"OthersInOwnClosed", 2000, 1000, 0755, true},
-                      TrustCase{"OthersInRootsClosed", 2000, 0, 0755, true},
-                      TrustCase{"OthersInSticky", 2000, 0, 01777, false},
-                      TrustCase{"OthersInShared", 2000, 1000, 0777, false},
-                      TrustCase{"OthersInGroupOnly", 2000, 1000, 0770, false},
-                      TrustCase{"OthersInOwnGroupWritable", 2000, 1000, 0775, false},
-                      TrustCase{"OthersInOthersClosed", 2000, 2000, 0755, false},
-                      TrustCase{"OthersInOthersGroupOnly", 2000, 2000, 0770, false}),
+    ::testing::Values(TrustCase{"OwnInShared", 1000, 0, 01777, true, true},
+                      TrustCase{"RootsInShared", 0, 0, 0777, true, false},
+                      TrustCase{"RootsInSticky", 0, 0, 01777, true, true},
+                      TrustCase{"OwnInSharedNotSticky", 1000, 1000, 0777, true, false},
+                      TrustCase{"OwnInGroupOnly", 1000, 1000, 0770, true, false},
+                      TrustCase{"OwnInOthersClosed", 1000, 2000, 0755, true, false},
+                      TrustCase{"OwnInOthersSticky", 1000, 2000, 01777, true, false},
+                      TrustCase{"OthersInOwnClosed", 2000, 1000, 0755, true, true},
+                      TrustCase{"OthersInRootsClosed", 2000, 0, 0755, true, true},
+                      TrustCase{"OthersInSticky", 2000, 0, 01777, false, false},
+                      TrustCase{"OthersInShared", 2000, 1000, 0777, false, false},
+                      TrustCase{"OthersInGroupOnly", 2000, 1000, 0770, false, false},
+                      TrustCase{"OthersInOwnGroupWritable", 2000, 1000, 0775, false, false},
+                      TrustCase{"OthersInOthersClosed", 2000, 2000, 0755, false, false},
+                      TrustCase{"OthersInOthersGroupOnly", 2000, 2000, 0770, false, false}),
     [](const ::testing::TestParamInfo<TrustCase>& info) { return info.param.name; });
 
 // A limit on the size of files smaller than the report: the write fails
@@ -449,27 +496,206 @@ TEST(ReportFileLimits, FileSizeLimitFailsTheWrite) {
   EXPECT_EQ(Read(path), big);
 }
 
-// Parts that a killed print left (over a minute old, of this user's, of the
-// writer's own pattern) are removed by the next print in that folder; a
-// fresh one, a longer name and a file of another pattern stay.
-TEST(ReportFileLimits, StalePartsOfAKilledPrintAreCleared) {
-  Folder folder;
-  const std::string& at = folder.path();
-  const auto part = [&](const std::string& name, int age) {
-    Write(at + "/" + name, "part", 0600);
-    const struct utimbuf times { std::time(nullptr) - age, std::time(nullptr) - age };
-    ::utime((at + "/" + name).c_str(), &times);
-  };
-  part(".karvolt-a1b2c3", 3600);
-  part(".karvolt-zzzzzz", 120);
-  part(".karvolt-d4e5f6", 0);
-  part(".karvolt-abcdefg", 3600);
-  part(".karvolt-ABCDEF", 3600);
-  part("karvolt-abcdef", 3600);
+// A print in a child process of `who`'s that stops in its fsync, its part
+// in `folder`, while the file `hold` exists (the preloaded library holds
+// it, as a slow stick's driver does); the part's name, once it is there.
+struct HeldPrint {
+  pid_t pid = -1;
+  std::string part;
+};
+
+HeldPrint StartHeldPrint(User who, const std::string& folder, const std::string& name,
+                         const std::string& hold) {
+  const std::set<std::string> before = Entries(folder);
+  HeldPrint held;
+  held.pid = ::fork();
+  if (held.pid == 0) {
+    ::setenv("KARVOLT_HOLD_FSYNC", hold.c_str(), 1);
+    if (who.uid != ::geteuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(who.gid, who.gid, who.gid) != 0 ||
+         ::setresuid(who.uid, who.uid, who.uid) != 0))
+      ::_exit(3);
+    try {
+      WriteReportFile(folder + "/" + name, kReport);
+    } catch (const karvolt::PrintFailure&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  for (int i = 0; i < 1000 && held.part.empty(); ++i) {
+    for (const std::string& e : Entries(folder))
+      if (!before.count(e)) held.part = e;
+    if (held.part.empty()) ::usleep(10000);
+  }
+  return held;
+}
+
+int Finish(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Age(const std::string& path, int seconds) {
+  const struct utimbuf times { std::time(nullptr) - seconds, std::time(nullptr) - seconds };
+  ::utime(path.c_str(), &times);
+}
+
+// Where parts are made (no unnamed files), a part that a print killed on
+// its way left is cleared by the next print in that folder once it is over
+// a minute old, and nothing else is: not a fresh one, not one that a print
+// still holds (a stick's fsync that took 65 s), not another user's (the
+// next print is root's), and none of the user's own files that merely look
+// like parts. The parts are the writer's own, so its names and the
+// cleaner's pattern must agree.
+struct StaleCase {
+  const char* name;
+  Who leaves;   // whose print leaves the part
+  bool killed;  // killed on its way (else still held in its fsync)
+  int age;      // of the part, in seconds
+  bool cleared;
+};
+void PrintTo(const StaleCase& c, std::ostream* os) { *os << c.name; }
+class ReportFileStaleParts : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(ReportFileStaleParts, OnlyAKilledPrintsOldPartIsCleared) {
+  const StaleCase& c = GetParam();
+  if (!std::getenv("KARVOLT_NO_TMPFILE")) GTEST_SKIP() << "parts are made only without O_TMPFILE";
+  if (c.leaves == Who::Other && !HaveOther()) GTEST_SKIP() << "needs a second user: run as root";
+  const Folder scratch;
+  const std::string at = scratch.path() + "/shared", hold = scratch.path() + "/hold";
+  ASSERT_EQ(::mkdir(at.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(at.c_str(), 01777), 0);
+  Write(hold, "", 0644);
+  const std::set<std::string> look_alikes{".karvolt-backup", ".karvolt-report", ".karvolt-abcdefg",
+                                          ".karvolt-ABCDEF", "karvolt-abcdef"};
+  for (const std::string& name : look_alikes) {
+    Write(at + "/" + name, "the user's own\n", 0600);
+    Age(at + "/" + name, 3600);
+  }
+  const HeldPrint held =
+      StartHeldPrint(c.leaves == Who::Other ? Other() : Self(), at, "slow.pdf", hold);
+  ASSERT_FALSE(held.part.empty()) << "the held print made no part";
+  if (c.killed) {
+    ::kill(held.pid, SIGKILL);
+    Finish(held.pid);
+  }
+  Age(at + "/" + held.part, c.age);
+
   WriteReportFile(at + "/report.pdf", kReport);
-  EXPECT_EQ(Entries(at),
-            (std::set<std::string>{".karvolt-d4e5f6", ".karvolt-abcdefg", ".karvolt-ABCDEF",
-                                   "karvolt-abcdef", "report.pdf"}));
+  std::set<std::string> expected = look_alikes;
+  expected.insert("report.pdf");
+  if (!c.cleared) expected.insert(held.part);
+  EXPECT_EQ(Entries(at), expected);
+  for (const std::string& name : look_alikes) EXPECT_EQ(Read(at + "/" + name), "the user's own\n");
+
+  ::unlink(hold.c_str());
+  if (!c.killed) {
+    // Let go, the held print puts its report in place.
+    EXPECT_EQ(Finish(held.pid), 0);
+    EXPECT_EQ(Read(at + "/slow.pdf"), kReport);
+    EXPECT_EQ(Entries(at).count(held.part), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportFileStaleParts,
+    ::testing::Values(StaleCase{"KilledPrintsOldPartCleared", Who::Self, true, 3600, true},
+                      StaleCase{"KilledPrintsFreshPartStays", Who::Self, true, 0, false},
+                      StaleCase{"HeldPrintsOldPartStays", Who::Self, false, 3600, false},
+                      StaleCase{"AnotherUsersOldPartStays", Who::Other, true, 3600, false}),
+    [](const ::testing::TestParamInfo<StaleCase>& info) { return info.param.name; });
+
+// Two prints forked from a process that had printed before draw part names
+// of their own: the names come from the kernel, not from a source the two
+// share (only the exclusive create kept such names apart, in one folder).
+TEST(ReportFileParts, ForkedPrintsDrawNamesOfTheirOwn) {
+  if (!std::getenv("KARVOLT_NO_TMPFILE")) GTEST_SKIP() << "parts are made only without O_TMPFILE";
+  const Folder scratch;
+  const std::string first = scratch.path() + "/first", second = scratch.path() + "/second",
+                    hold = scratch.path() + "/hold";
+  ASSERT_EQ(::mkdir(first.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(second.c_str(), 0755), 0);
+  WriteReportFile(scratch.path() + "/before.pdf", kReport);
+  Write(hold, "", 0644);
+  const HeldPrint one = StartHeldPrint(Self(), first, "report.pdf", hold);
+  const HeldPrint two = StartHeldPrint(Self(), second, "report.pdf", hold);
+  ::unlink(hold.c_str());
+  EXPECT_EQ(Finish(one.pid), 0);
+  EXPECT_EQ(Finish(two.pid), 0);
+  ASSERT_FALSE(one.part.empty());
+  EXPECT_NE(one.part, two.part);
+}
+
+// A print given up while its file was on the way (the window stopped
+// waiting for a filesystem that did not answer): once the writer is told,
+// the name stays as it was, new, replaced or written in place, and nothing
+// is left beside it; the next print, still wanted, puts its report there.
+class ReportFileGivenUp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReportFileGivenUp, NameStaysAsItWas) {
+  const std::string at = GetParam();
+  Folder folder;
+  const std::string path = folder.path() + "/report.pdf";
+  // In place: a user without root's powers, in a folder of theirs that
+  // takes no new file.
+  const User user = ::geteuid() == 0 && HaveOther() ? Other() : Self();
+  ASSERT_EQ(::chown(folder.path().c_str(), user.uid, user.gid), 0);
+  if (at != "nothing") {
+    Write(path, "the old report\n", 0644);
+    ASSERT_EQ(::chown(path.c_str(), user.uid, user.gid), 0);
+  }
+  if (at == "read-only folder") ::chmod(folder.path().c_str(), 0555);
+  const std::string result = As(user, 022, [&] {
+    int asked = 0;
+    std::string failure;
+    try {
+      WriteReportFile(path, kReport, [&] { return ++asked, false; });
+    } catch (const karvolt::PrintFailure& e) {
+      failure = e.what();
+    }
+    // What stood at the name after the print given up, then the next one.
+    std::string seen = failure + " / asked " + std::to_string(asked) + " / " + Read(path);
+    WriteReportFile(path, kReport, [] { return true; });
+    return seen;
+  });
+  ::chmod(folder.path().c_str(), 0755);
+  EXPECT_EQ(result, "stopped writing " + path + ": the print was given up / asked 1 / " +
+                        (at == "nothing" ? "" : "the old report\n"));
+  EXPECT_EQ(Read(path), kReport);
+  EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"report.pdf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(At, ReportFileGivenUp,
+                         ::testing::Values("nothing", "a file", "read-only folder"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+// Where a rename will not replace a file, the old report is moved aside
+// before the new one goes in. Should the new one then fail to go in (a
+// stick pulled), the old one is back at its name, and nothing else is
+// left; the next print replaces it.
+TEST(ReportFileParts, FailedReplacementLeavesTheOldReport) {
+  if (!std::getenv("KARVOLT_RENAME_NO_REPLACE"))
+    GTEST_SKIP() << "for a rename that will not replace (report_file_like_trixie_fat_test)";
+  Folder folder;
+  const std::string path = folder.path() + "/report.pdf";
+  Write(path, "the old report\n", 0644);
+  const std::string result = As(Self(), 022, [&] {
+    ::setenv("KARVOLT_RENAME_PART_FAILS", "1", 1);
+    WriteReportFile(path, kReport);
+    return std::string();
+  });
+  EXPECT_EQ(result, "failed: cannot replace " + path + ": Input/output error");
+  EXPECT_EQ(Read(path), "the old report\n");
+  EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"report.pdf"});
+  WriteReportFile(path, kReport);
+  EXPECT_EQ(Read(path), kReport);
+  EXPECT_EQ(Entries(folder.path()), std::set<std::string>{"report.pdf"});
 }
 
 // Two writers at one name at once, new and existing: each ends with a
@@ -495,7 +721,8 @@ TEST_P(ReportFileWriters, BothSucceed) {
       if (::read(go[0], &c, 1) != 1) ::_exit(3);
       try {
         WriteReportFile(path, second);
-      } catch (const karvolt::PrintFailure&) {
+      } catch (const karvolt::PrintFailure& e) {
+        std::fprintf(stderr, "the second writer: %s\n", e.what());
         ::_exit(1);
       }
       ::_exit(0);

@@ -77,6 +77,42 @@ class WindowPrintOtherUserTest : public PrintWindowTest {
     QCOMPARE(w_->printerSettings().choice()->file, plain);
   }
 
+  // The user's own link, which another user moves onto the chosen name in a
+  // folder where everyone may rename (0777, not sticky): the next Ctrl+P
+  // fails with the one line, nothing appears in the user's private folder,
+  // and Print Setup refuses the name; once the link is gone the print goes
+  // out to a file of the user's own there.
+  void printRefusesTheUsersOwnLinkMovedOntoTheName() {
+    const struct passwd* nobody = SecondUser();
+    if (!nobody) QSKIP("needs a second user: run as root");
+    const QString shared = path("shared"), hidden = path("private");
+    QVERIFY(makeFolders({{shared, 0777}, {hidden, 0700}}));
+    const QString target = hidden + "/created.txt", mine = shared + "/mine",
+                  name = shared + "/report.pdf";
+    QVERIFY(QFile::link(target, mine));
+    printTo(name);
+    QCOMPARE(QProcess::execute("setpriv", As(nobody) + QStringList{"mv", mine, name}), 0);
+
+    QCOMPARE(print(), kPrintFailure);
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: will not follow " + name +
+                         ": a link that another user may have placed in a folder others can "
+                         "change"});
+    QVERIFY(!QFileInfo::exists(target));
+    QStringList boxes;
+    chooseInSetup(name, boxes);
+    QCOMPARE(boxes, QStringList{"File " + name +
+                                " is not writable.\nPlease choose a different file name."});
+    QCOMPARE(TakePrintLog(),
+             QStringList{"karvolt.print: Print Setup: will not follow the link at " + name});
+
+    QVERIFY(QFile::remove(name));
+    QCOMPARE(print(), QString());
+    QVERIFY(QFileInfo(name).isFile() && !QFileInfo(name).isSymLink());
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
   // What another user leaves at a name in a shared folder and Qt's own check
   // would open or take: a pipe (which blocked the dialog until someone
   // opened its other end) and an empty file of theirs (which would stay

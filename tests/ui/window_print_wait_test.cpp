@@ -5,6 +5,7 @@
 // delivered in order.
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -277,6 +279,47 @@ class WindowPrintWaitTest : public PrintWindowTest {
     QVERIFY(TakePrintLog().isEmpty());
   }
 
+  // A PDF file whose filesystem does not answer (an NFS server gone, a FUSE
+  // driver that hangs), stood in by a job that takes `delay_ms` before it
+  // draws and writes the report for real: past the bound the print fails
+  // with the one line and the window goes on; the job, given up, writes
+  // nothing when it comes back. The next print writes the file.
+  void fileWriteOutcomes_data() {
+    QTest::addColumn<int>("delay_ms");
+    QTest::newRow("not written within the bound") << 10500;
+    QTest::newRow("written") << 300;
+  }
+  void fileWriteOutcomes() {
+    QFETCH(int, delay_ms);
+    const QString file = path("report.pdf");
+    printTo(file);
+    auto delay = std::make_shared<std::atomic<int>>(delay_ms);
+    w_->SetPrintJob(
+        [delay](const karvolt::ReportJob& job, const std::function<bool()>& wanted) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(delay->load()));
+          return karvolt::RunReportJob(job, wanted);
+        },
+        karvolt::kPrintServerWait);
+    const bool late = delay_ms > karvolt::kPrintServerWait.count();
+    QElapsedTimer clock;
+    clock.start();
+    const QString shown = print();
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(shown, late ? kPrintFailure : QString());
+    QCOMPARE(TakePrintLog(),
+             late ? QStringList{"karvolt.print: the file " + file + " was not written within 10 s"}
+                  : QStringList());
+    QVERIFY2(waited < karvolt::kPrintServerWait.count() + 500, qPrintable(QString::number(waited)));
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+    QCOMPARE(QFileInfo::exists(file), !late);
+    QVERIFY(TakePrintLog().isEmpty());
+
+    delay->store(0);
+    QCOMPARE(print(), QString());
+    QCOMPARE(TextLines(file), ReportLines(*w_, *race_));
+    QVERIFY(TakePrintLog().isEmpty());
+  }
+
   // Keys, a click and a close request while a print waits (sent to the
   // window as the platform sends them): none takes effect inside the
   // print. A failure box shows first and stays, whatever keys came before
@@ -286,13 +329,19 @@ class WindowPrintWaitTest : public PrintWindowTest {
   void inputDuringTheWaitComesAfter_data() {
     QTest::addColumn<int>("delay_ms");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("no answer within the bound") << 2500 << QString();
-    QTest::newRow("refused") << 700 << "the queue A rejects jobs";
-    QTest::newRow("printed") << 700 << QString();
+    QTest::addColumn<bool>("to_file");
+    QTest::newRow("no answer within the bound") << 2500 << QString() << false;
+    QTest::newRow("refused") << 700 << "the queue A rejects jobs" << false;
+    QTest::newRow("printed") << 700 << QString() << false;
+    // A PDF file whose filesystem stops answering holds the window no more.
+    QTest::newRow("file not written within the bound") << 2500 << QString() << true;
+    QTest::newRow("file written") << 700 << QString() << true;
   }
   void inputDuringTheWaitComesAfter() {
     QFETCH(int, delay_ms);
     QFETCH(QString, refusal);
+    QFETCH(bool, to_file);
+    if (to_file) printTo(path("report.pdf"));
     const bool fails = delay_ms > 1500 || !refusal.isEmpty();
     auto server = std::make_shared<StandInServer>();
     server->delay = std::chrono::milliseconds(delay_ms);
