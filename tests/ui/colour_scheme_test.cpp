@@ -246,6 +246,29 @@ class ColourSchemeTest : public WindowTest {
     UsePalette(dark);
     QCOMPARE(colours(), (QList<QColor>{dark_red, dark_red, dark_text, dark_text}));
     QCOMPARE(label("LabelGEEr")->text(), "ERROR -->");
+
+    // The scheme now gives the boxes alone a lighter base and a text of
+    // their own, as Qt 6.8's GTK theme does: each box's colours are chosen
+    // against its own, the captions' stay as they are on the frame.
+    QPalette boxes = dark;
+    boxes.setColor(QPalette::Base, QColor(0x35, 0x35, 0x35));
+    boxes.setColor(QPalette::Text, QColor(0xff, 0xff, 0xff));
+    QApplication::setPalette(boxes, "QLineEdit");
+    QCoreApplication::processEvents();
+    const QColor box_red(255, 110, 110), box_text(0xff, 0xff, 0xff);
+    QCOMPARE(colours(), (QList<QColor>{box_red, dark_red, box_text, dark_text}));
+    // Mended, then in error again: the same choice, as drawn.
+    run({Step::kFix});
+    QCOMPARE(colours(), (QList<QColor>{box_text, dark_text, box_text, dark_text}));
+    run({Step::kGamesEachOther});
+    QCOMPARE(colours(), (QList<QColor>{box_red, dark_red, box_text, dark_text}));
+    shot = Shot(w_.get());
+    const Shot::Ink in_box = shot.InkIn(edit("txtGE"), TextArea(edit("txtGE")));
+    QCOMPARE(in_box.background, QColor(0x35, 0x35, 0x35));
+    QCOMPARE(in_box.ink, box_red);
+    // A new application palette takes the boxes' own away again.
+    UsePalette(light);
+    QCOMPARE(colours(), (QList<QColor>{red, red, black, black}));
   }
 };
 
