@@ -229,8 +229,13 @@ void RaceWindow::ShowColour(Tinted t) {
   const int i = static_cast<int>(t);
   if (!asked_[i]) return;
   QWidget& control = *controls_.tinted[i];
-  const QColor colour =
-      ToQColor(ReadableCheckColour(*asked_[i], DrawnBackground(control), SchemeText(control)));
+  // How much contrast the text needs is the scheme's: its window's palette.
+  const QPalette& scheme = palette();
+  const double ratio = TextContrastFor(
+      ToRgb(scheme.color(QPalette::Window)), ToRgb(scheme.color(QPalette::WindowText)),
+      ToRgb(scheme.color(QPalette::Base)), ToRgb(scheme.color(QPalette::Text)));
+  const QColor colour = ToQColor(
+      ReadableCheckColour(*asked_[i], DrawnBackground(control), SchemeText(control), ratio));
   // Setting a palette restyles and repaints the control: only on a change.
   if (colour == shown_[i]) return;
   shown_[i] = colour;
