@@ -31,6 +31,24 @@ inline const char* const kFields[] = {"txtGL1", "txtGL2", "txtGE",  "txtGA",
 inline const char* const kResults[] = {"LabelP",    "LabelQ",    "Label1oQ",  "LabelPoQ",
                                        "LabelMNT1", "LabelMNW1", "LabelMNT2", "LabelMNW2"};
 
+// The About box's text line by line, as a reader sees it: the six lines of
+// the program's information with one empty line after each of the first
+// three, three after the contact line, none between the two model lines.
+inline const QStringList kAboutLines = {
+    "Karvolt - Baseball probability, for Linux desktops with Qt 6",
+    "",
+    "Karvolt Version 3.0, last revised: 2000-05-07, 1600 hours",
+    "",
+    "Copyright (C) 2026 the Karvolt developers. GNU GPL v3 or later.",
+    "",
+    "Contact: the Karvolt developers, through the project's issue tracker.",
+    "",
+    "",
+    "",
+    "Uses a bivariate binomial distribution as a model,",
+    "and assumes each game is a 50-50 chance.",
+};
+
 inline QString Today() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
 }

@@ -106,20 +106,8 @@ class WindowLookTest : public WindowTest {
     QCOMPARE(title, QString("Karvolt"));
     QVERIFY(plain);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    // As a reader sees the box: one empty line after each of the first three
-    // lines, three after the contact line, none between the two model lines.
-    QCOMPARE(text, QString("Karvolt - Baseball probability, for Linux desktops with Qt 6\n"
-                           "\n"
-                           "Karvolt Version 3.0, last revised: 2000-05-07, 1600 hours\n"
-                           "\n"
-                           "Copyright (C) 2026 the Karvolt developers. GNU GPL v3 or later.\n"
-                           "\n"
-                           "Contact: the Karvolt developers, through the project's issue tracker.\n"
-                           "\n"
-                           "\n"
-                           "\n"
-                           "Uses a bivariate binomial distribution as a model,\n"
-                           "and assumes each game is a 50-50 chance."));
+    // Line by line, single line feeds; no line feed after the last.
+    QCOMPARE(text.split('\n'), kAboutLines);
     QVERIFY(!text.contains('\r'));
   }
 
