@@ -308,6 +308,26 @@ class WindowLookTest : public WindowTest {
     for (QGroupBox* g : w_->findChildren<QGroupBox*>())
       QVERIFY(QFontMetrics(g->font()).horizontalAdvance(g->title()) < g->width());
   }
+  // The window's font, 7.8 points bold (weight 700), upright, neither
+  // underlined nor struck out, is every control's: none has one of its own.
+  void windowFont() {
+    const QFont font = w_->font();
+    QCOMPARE(font.pointSizeF(), 7.8);
+    QCOMPARE(int(font.weight()), 700);
+    QCOMPARE(font.italic(), false);
+    QCOMPARE(font.underline(), false);
+    QCOMPARE(font.strikeOut(), false);
+    // 7.8 points at 96 dpi, on the screen as it is drawn.
+    QCOMPARE(QFontInfo(font).pixelSize(), 10);
+    QCOMPARE(QFontInfo(font).bold(), true);
+    const QList<QWidget*> controls = w_->centralWidget()->findChildren<QWidget*>();
+    QVERIFY(controls.size() >= 37);
+    for (const QWidget* control : controls) {
+      QVERIFY2(!control->testAttribute(Qt::WA_SetFont), qPrintable(control->objectName()));
+      QVERIFY2(control->font() == font, qPrintable(control->objectName()));
+    }
+  }
+
   void resultTextsFit() {
     for (const char* r : kResults) {
       QLabel* l = label(r);
