@@ -52,11 +52,22 @@ enum Scheme { kStylePalette, kDark, kBoxBaseOfItsOwn };
 class WindowLookTest : public WindowTest {
   Q_OBJECT
 
+  QDate started_on_;
+
  private slots:
-  void init() { Start(); }
+  void init() {
+    started_on_ = QDate::currentDate();
+    Start();
+  }
   void cleanup() { Stop(); }
 
+  // Run in several locales (see CMakeLists.txt): the date field's text is
+  // today's date in the locale's short form.
   void startState() {
+    // Today's date when the window was made, or after midnight now.
+    const QString date = edit("txtDate")->text();
+    QVERIFY2(date == ShortDate(started_on_) || date == Today(),
+             qPrintable(QString("the date field shows \"%1\", not \"%2\"").arg(date, Today())));
     QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
     QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     // The window's icon is the launcher's at 32 px, pixel for pixel, as
@@ -72,7 +83,6 @@ class WindowLookTest : public WindowTest {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) differ += shown.pixel(x, y) != launcher.pixel(x, y);
     QCOMPARE(differ, 0);
-    QCOMPARE(edit("txtDate")->text(), Today());
     for (const char* f : kFields)
       if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);
     QCOMPARE(results(), QString("|||||||"));
