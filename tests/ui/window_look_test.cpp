@@ -68,6 +68,7 @@ class WindowLookTest : public WindowTest {
     const QString date = edit("txtDate")->text();
     QVERIFY2(date == ShortDate(started_on_) || date == Today(),
              qPrintable(QString("the date field shows \"%1\", not \"%2\"").arg(date, Today())));
+    QCOMPARE(w_->windowState(), Qt::WindowNoState);
     QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
     QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     // The window's icon is the launcher's at 32 px, pixel for pixel, as
