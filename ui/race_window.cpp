@@ -92,6 +92,7 @@ RaceWindow::RaceWindow(RaceState& race, QWidget* parent)
   setWindowIcon(QIcon(QPixmap::fromImage(
       QImage(kWindowIconRgba, kWindowIconSize, kWindowIconSize, QImage::Format_RGBA8888))));
   setFont(WindowFont());
+  TakeTextRatio();
   BuildMenus();
   controls_ = BuildWindowControls(*this);
   const auto show_colours_again = [this] { ShowColours(); };
@@ -229,13 +230,11 @@ void RaceWindow::ShowColour(Tinted t) {
   const int i = static_cast<int>(t);
   if (!asked_[i]) return;
   QWidget& control = *controls_.tinted[i];
-  // How much contrast the text needs is the scheme's: its window's palette.
-  const QPalette& scheme = palette();
-  const double ratio = TextContrastFor(
-      ToRgb(scheme.color(QPalette::Window)), ToRgb(scheme.color(QPalette::WindowText)),
-      ToRgb(scheme.color(QPalette::Base)), ToRgb(scheme.color(QPalette::Text)));
-  const QColor colour = ToQColor(
-      ReadableCheckColour(*asked_[i], DrawnBackground(control), SchemeText(control), ratio));
+  const ChosenFrom from{*asked_[i], DrawnBackground(control), SchemeText(control), text_ratio_};
+  if (chosen_from_[i] == from) return;
+  chosen_from_[i] = from;
+  const QColor colour =
+      ToQColor(ReadableCheckColour(from.asked, from.background, from.scheme_text, from.ratio));
   // Setting a palette restyles and repaints the control: only on a change.
   if (colour == shown_[i]) return;
   shown_[i] = colour;
@@ -250,8 +249,19 @@ void RaceWindow::changeEvent(QEvent* event) {
   // A new scheme: the check colours are chosen again for it, in the state
   // the checks left them. The controls and what they are drawn on tell
   // their own changes (PaletteWatch), which may come after the window's.
-  if (event->type() == QEvent::PaletteChange) ShowColours();
+  if (event->type() == QEvent::PaletteChange) {
+    TakeTextRatio();
+    ShowColours();
+  }
   QMainWindow::changeEvent(event);
+}
+
+void RaceWindow::TakeTextRatio() {
+  // How much contrast the check colours need is the scheme's: its window's.
+  const QPalette& scheme = palette();
+  text_ratio_ = TextContrastFor(
+      ToRgb(scheme.color(QPalette::Window)), ToRgb(scheme.color(QPalette::WindowText)),
+      ToRgb(scheme.color(QPalette::Base)), ToRgb(scheme.color(QPalette::Text)));
 }
 
 std::string RaceWindow::ResultText(Result r) const {

@@ -86,6 +86,18 @@ class RaceWindow : public QMainWindow, public RaceForm {
   // background it is drawn on (see SetColor).
   std::array<std::optional<Rgb>, kTintedCount> asked_{};
   std::array<QColor, kTintedCount> shown_{};
+  // What each shown colour was chosen from, so that an update that changes
+  // none of it chooses nothing again.
+  struct ChosenFrom {
+    Rgb asked, background, scheme_text;
+    double ratio = 0;
+    friend bool operator==(const ChosenFrom&, const ChosenFrom&) = default;
+  };
+  std::array<std::optional<ChosenFrom>, kTintedCount> chosen_from_{};
+  // The contrast the scheme's check colours need (TextContrastFor), taken
+  // from the window's palette at start and on each change of it.
+  double text_ratio_ = 0;
+  void TakeTextRatio();
 };
 
 }  // namespace karvolt
