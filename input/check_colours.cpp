@@ -102,10 +102,16 @@ Rgb ReadableHue(Rgb wanted, Rgb background, double ratio) {
   return on_white >= on_black ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
 }
 
-Rgb ReadableCheckColour(Rgb wanted, Rgb background, Rgb scheme_text) {
-  if (ContrastRatio(wanted, background) >= kTextContrast) return wanted;
+double TextContrastFor(Rgb window, Rgb window_text, Rgb base, Rgb text) {
+  const bool high_contrast = ContrastRatio(window_text, window) >= kHighContrastScheme &&
+                             ContrastRatio(text, base) >= kHighContrastScheme;
+  return high_contrast ? kHighContrastText : kTextContrast;
+}
+
+Rgb ReadableCheckColour(Rgb wanted, Rgb background, Rgb scheme_text, double ratio) {
+  if (ContrastRatio(wanted, background) >= ratio) return wanted;
   if (wanted.r == wanted.g && wanted.g == wanted.b) return scheme_text;
-  return ReadableHue(wanted, background, kTextContrast);
+  return ReadableHue(wanted, background, ratio);
 }
 
 Rgb EdgeBetween(Rgb background, Rgb text, double ratio) {

@@ -28,6 +28,7 @@
 #include "print/print_setup.h"
 #include "report/print_command.h"
 #include "report/twips.h"
+#include "ui/drawn_colours.h"
 #include "ui/menu_style.h"
 #include "ui/message_box.h"
 #include "ui/rgb_colour.h"
@@ -91,9 +92,11 @@ RaceWindow::RaceWindow(RaceState& race, QWidget* parent)
   setWindowIcon(QIcon(QPixmap::fromImage(
       QImage(kWindowIconRgba, kWindowIconSize, kWindowIconSize, QImage::Format_RGBA8888))));
   setFont(WindowFont());
-  TakeSchemeColours();
+  TakeTextRatio();
   BuildMenus();
   controls_ = BuildWindowControls(*this);
+  const auto show_colours_again = [this] { ShowColours(); };
+  new PaletteWatch(controls_.tinted, show_colours_again, this);
   for (QWidget* field : controls_.fields) field->installEventFilter(this);
   for (QPushButton* button : controls_.buttons) button->installEventFilter(this);
   auto on_click = [this](Button b, void (RaceWindow::*command)()) {
@@ -211,31 +214,27 @@ void RaceWindow::SetMark(Mark m, const std::string& caption) {
   controls_.marked[static_cast<int>(m)]->SetInError(!caption.empty());
 }
 
-void RaceWindow::TakeSchemeColours() {
-  // Every control draws on the palette's Base (see BuildWindowControls).
-  const QPalette& scheme = palette();
-  scheme_base_ = ToRgb(scheme.color(QPalette::Base));
-  scheme_text_ = ToRgb(scheme.color(QPalette::Text));
-  normal_shown_ = ReadableCheckColour(kNormalBlack, scheme_base_, scheme_text_);
-  error_shown_ = ReadableCheckColour(kErrorRed, scheme_base_, scheme_text_);
-}
-
 // The checks ask for black or red; the control shows that colour where it
-// reads on the scheme's background, and a readable one of its kind where it
-// would not (ReadableCheckColour).
+// reads on the background it is drawn on, and a readable one of its kind
+// where it would not (ReadableCheckColour).
 void RaceWindow::SetColor(Tinted t, Rgb color) {
   asked_[static_cast<int>(t)] = color;
   ShowColour(t);
 }
 
+void RaceWindow::ShowColours() {
+  for (int i = 0; i < kTintedCount; ++i) ShowColour(static_cast<Tinted>(i));
+}
+
 void RaceWindow::ShowColour(Tinted t) {
   const int i = static_cast<int>(t);
   if (!asked_[i]) return;
-  const Rgb asked = *asked_[i];
-  const Rgb shown = asked == kNormalBlack ? normal_shown_
-                    : asked == kErrorRed  ? error_shown_
-                                          : ReadableCheckColour(asked, scheme_base_, scheme_text_);
-  const QColor colour = ToQColor(shown);
+  QWidget& control = *controls_.tinted[i];
+  const ChosenFrom from{*asked_[i], DrawnBackground(control), SchemeText(control), text_ratio_};
+  if (chosen_from_[i] == from) return;
+  chosen_from_[i] = from;
+  const QColor colour =
+      ToQColor(ReadableCheckColour(from.asked, from.background, from.scheme_text, from.ratio));
   // Setting a palette restyles and repaints the control: only on a change.
   if (colour == shown_[i]) return;
   shown_[i] = colour;
@@ -243,17 +242,26 @@ void RaceWindow::ShowColour(Tinted t) {
   // other role stays the scheme's.
   QPalette own;
   own.setColor(QPalette::Text, colour);
-  controls_.tinted[i]->setPalette(own);
+  control.setPalette(own);
 }
 
 void RaceWindow::changeEvent(QEvent* event) {
-  // A new scheme: the check colours are chosen again for its background, in
-  // the state the checks left them.
+  // A new scheme: the check colours are chosen again for it, in the state
+  // the checks left them. The controls and what they are drawn on tell
+  // their own changes (PaletteWatch), which may come after the window's.
   if (event->type() == QEvent::PaletteChange) {
-    TakeSchemeColours();
-    for (int i = 0; i < kTintedCount; ++i) ShowColour(static_cast<Tinted>(i));
+    TakeTextRatio();
+    ShowColours();
   }
   QMainWindow::changeEvent(event);
+}
+
+void RaceWindow::TakeTextRatio() {
+  // How much contrast the check colours need is the scheme's: its window's.
+  const QPalette& scheme = palette();
+  text_ratio_ = TextContrastFor(
+      ToRgb(scheme.color(QPalette::Window)), ToRgb(scheme.color(QPalette::WindowText)),
+      ToRgb(scheme.color(QPalette::Base)), ToRgb(scheme.color(QPalette::Text)));
 }
 
 std::string RaceWindow::ResultText(Result r) const {

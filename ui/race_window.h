@@ -68,7 +68,7 @@ class RaceWindow : public QMainWindow, public RaceForm {
   void BuildMenus();
   void Load();
   void LostFocus(Field f);
-  void TakeSchemeColours();
+  void ShowColours();
   void ShowColour(Tinted t);
 
   RaceState& race_;
@@ -81,13 +81,23 @@ class RaceWindow : public QMainWindow, public RaceForm {
   PrinterSettings printer_;
   JobRunner print_job_ = RunReportJob;
   std::chrono::milliseconds print_wait_ = kPrintServerWait;
-  // The check colours as drawn on the scheme's background (see SetColor),
-  // read from the palette at start and again on each change of it.
-  Rgb scheme_base_, scheme_text_, normal_shown_, error_shown_;
   // What the checks last asked each tinted control for (none yet: its
-  // design colour), and the colour it is drawn in.
+  // design colour), and the colour it is drawn in, chosen against the
+  // background it is drawn on (see SetColor).
   std::array<std::optional<Rgb>, kTintedCount> asked_{};
   std::array<QColor, kTintedCount> shown_{};
+  // What each shown colour was chosen from, so that an update that changes
+  // none of it chooses nothing again.
+  struct ChosenFrom {
+    Rgb asked, background, scheme_text;
+    double ratio = 0;
+    friend bool operator==(const ChosenFrom&, const ChosenFrom&) = default;
+  };
+  std::array<std::optional<ChosenFrom>, kTintedCount> chosen_from_{};
+  // The contrast the scheme's check colours need (TextContrastFor), taken
+  // from the window's palette at start and on each change of it.
+  double text_ratio_ = 0;
+  void TakeTextRatio();
 };
 
 }  // namespace karvolt

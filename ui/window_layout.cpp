@@ -174,6 +174,8 @@ class FlatFrame : public QGroupBox {
   FlatFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
     setBackgroundRole(QPalette::Base);
     setForegroundRole(QPalette::Text);
+    // Its captions are drawn on it (DrawnBackground).
+    setAutoFillBackground(true);
   }
 
  protected:
@@ -183,7 +185,6 @@ class FlatFrame : public QGroupBox {
     QPainter painter(this);
     const QPalette& pal = palette();
     const QColor background = pal.color(backgroundRole());
-    painter.fillRect(rect(), background);
     const QFontMetrics fm(font());
     const int line = fm.height() / 2;
     // Between the text and the background colours, so that the line shows on

@@ -20,6 +20,8 @@ constexpr Rgb kAdwaitaDarkBase{0x24, 0x24, 0x24};  // GTK's Adwaita dark, throug
 constexpr Rgb kAdwaitaDarkText{0xf0, 0xf0, 0xf0};
 constexpr Rgb kDarkerBase{0x3d, 0x3d, 0x3d};  // qt6ct's "darker" scheme
 constexpr Rgb kMidGrey{0x80, 0x80, 0x80};
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kYellow{0xff, 0xff, 0};
 
 struct RatioCase {
   const char* name;
@@ -52,6 +54,7 @@ struct CheckCase {
   const char* name;
   Rgb wanted, background, scheme_text;
   Rgb shown;
+  double ratio = kTextContrast;
 };
 
 class CheckColour : public testing::TestWithParam<CheckCase> {};
@@ -60,10 +63,10 @@ class CheckColour : public testing::TestWithParam<CheckCase> {};
 // black, and the nearest readable colour of the same hue for red.
 TEST_P(CheckColour, ReadsOnItsBackground) {
   const CheckCase& c = GetParam();
-  const Rgb shown = ReadableCheckColour(c.wanted, c.background, c.scheme_text);
+  const Rgb shown = ReadableCheckColour(c.wanted, c.background, c.scheme_text, c.ratio);
   EXPECT_EQ(shown, c.shown);
   if (!(shown == c.scheme_text)) {
-    EXPECT_GE(ContrastRatio(shown, c.background), kTextContrast);
+    EXPECT_GE(ContrastRatio(shown, c.background), c.ratio);
   }
 }
 
@@ -86,7 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 0, 128},
                   kAdwaitaDarkBase,
                   kAdwaitaDarkText,
-                  {123, 123, 255}}),
+                  {123, 123, 255}},
+        // High-contrast schemes, 7:1: kept where it reaches that, lightened
+        // further than 4.5:1 would (RGB(235, 0, 0) on black) where not.
+        CheckCase{"red_on_white_high_contrast", kErrorRed, kWhite, kNormalBlack, kErrorRed,
+                  kHighContrastText},
+        CheckCase{"red_on_black_high_contrast",
+                  kErrorRed,
+                  kBlack,
+                  kWhite,
+                  {255, 94, 94},
+                  kHighContrastText},
+        CheckCase{"red_on_black", kErrorRed, kBlack, kWhite, {235, 0, 0}},
+        CheckCase{"red_on_adwaita_dark_at_7",
+                  kErrorRed,
+                  kAdwaitaDarkBase,
+                  kAdwaitaDarkText,
+                  {255, 142, 142},
+                  kHighContrastText},
+        CheckCase{"black_on_black_high_contrast", kNormalBlack, kBlack, kYellow, kYellow,
+                  kHighContrastText}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckColour, LightensNoFurtherThanNeeded) {
@@ -95,6 +117,44 @@ TEST(CheckColour, LightensNoFurtherThanNeeded) {
                             static_cast<std::uint8_t>(shown.b - 1)};
   EXPECT_LT(ContrastRatio(one_step_darker, kAdwaitaDarkBase), kTextContrast);
 }
+
+struct SchemeCase {
+  const char* name;
+  Rgb window, window_text, base, text;
+  double ratio;
+};
+
+class TextContrast : public testing::TestWithParam<SchemeCase> {};
+
+// 7:1 on a scheme whose own texts stand out by 15:1 in the window and in the
+// boxes alike, 4.5:1 elsewhere.
+TEST_P(TextContrast, IsAaaOnAHighContrastScheme) {
+  const SchemeCase& c = GetParam();
+  EXPECT_EQ(TextContrastFor(c.window, c.window_text, c.base, c.text), c.ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, TextContrast,
+    testing::Values(
+        SchemeCase{"black_on_white", kWhite, kNormalBlack, kWhite, kNormalBlack, 7.0},
+        SchemeCase{"white_on_black", kBlack, kWhite, kBlack, kWhite, 7.0},
+        SchemeCase{"yellow_on_black", kBlack, kYellow, kBlack, kYellow, 7.0},           // 19.6:1
+        SchemeCase{"green_on_black", kBlack, {0, 0xff, 0}, kBlack, {0, 0xff, 0}, 7.0},  // 15.3:1
+        // Fusion's light palette: 18.3:1 in the window, 21:1 in the boxes, where
+        // the checks' own colours reach 7:1 anyway.
+        SchemeCase{"fusion_light", {0xef, 0xef, 0xef}, kNormalBlack, kWhite, kNormalBlack, 7.0},
+        // 11.2:1 and 13.6:1
+        SchemeCase{"adwaita_dark",
+                   {0x32, 0x32, 0x32},
+                   kAdwaitaDarkText,
+                   kAdwaitaDarkBase,
+                   kAdwaitaDarkText,
+                   4.5},
+        // 16.2:1 in the window, 10.9:1 in the boxes
+        SchemeCase{"darker", {0x22, 0x20, 0x20}, kWhite, kDarkerBase, kWhite, 4.5},
+        // High contrast in the window only: 21:1, and 5.3:1 in the boxes
+        SchemeCase{"boxes_grey", kBlack, kWhite, kMidGrey, kNormalBlack, 4.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EdgeCase {
   const char* name;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window on light and dark colour schemes: every text reads against its
-// background (4.5:1) and every text box's edge shows (3:1), measured on a
-// grab of the window; the check colours follow a scheme that changes while
-// the window is open.
+// The window on light, dark and high-contrast colour schemes: every text
+// reads against its background (4.5:1; 7:1 on a high-contrast scheme, WCAG
+// AAA, which is what its user asked for) and every text box's edge shows
+// (3:1), measured on a grab of the window; the check colours follow a
+// scheme that changes while the window is open.
 //
 // readableInThisScheme runs once per scheme, each in a process of its own
 // started with that scheme's platform theme (see CMakeLists.txt); the
@@ -118,15 +119,16 @@ class ColourSchemeTest : public WindowTest {
     }
   }
 
-  // Every text shown and every text box of the window, on a grab.
-  void checkReadable(const QString& where) {
+  // Every text shown and every text box of the window, on a grab: each text
+  // reaches `text_ratio` against its background.
+  void checkReadable(const QString& where, double text_ratio) {
     Shot shot(w_.get());
     int texts = 0;
     for (QWidget* w : w_->centralWidget()->findChildren<QWidget*>()) {
       if (!ShowsText(w)) continue;
       ++texts;
       const Shot::Ink ink = shot.InkIn(w, TextArea(w));
-      QVERIFY2(ink.contrast >= karvolt::kTextContrast,
+      QVERIFY2(ink.contrast >= text_ratio,
                qPrintable(QString("%1: %2 %3 on %4 is %5:1")
                               .arg(where, w->objectName(), ink.ink.name(), ink.background.name())
                               .arg(ink.contrast, 0, 'f', 2)));
@@ -179,12 +181,40 @@ class ColourSchemeTest : public WindowTest {
     const QString scheme = qEnvironmentVariable("KARVOLT_SCHEME", "the platform's own");
     // A theme that failed to load would leave the light default in place.
     const double base = karvolt::RelativeLuminance(ToRgb(w_->palette().color(QPalette::Base)));
-    if (scheme.contains("dark")) QVERIFY2(base < 0.1, qPrintable(scheme + " is not dark"));
+    if (scheme.contains("dark") || scheme.endsWith("on-black"))
+      QVERIFY2(base < 0.1, qPrintable(scheme + " is not dark"));
+    if (scheme.endsWith("on-white")) QVERIFY2(base > 0.9, qPrintable(scheme + " is not light"));
+    // Known by its name here, not by the program's own rule.
+    const bool high_contrast = scheme.startsWith("hc-") || scheme == "highcontrast";
+    const double text_ratio = high_contrast ? 7.0 : 4.5;
     run(steps);
-    checkReadable(scheme + ", " + QTest::currentDataTag());
+    checkReadable(scheme + ", " + QTest::currentDataTag(), text_ratio);
+    const char* marked = steps.contains(Step::kGamesAhead) ? "txtGA" : "txtGE";
+    if (steps.size() == 1 && steps.front() != Step::kTest) {
+      // The figures of the marked field, for the record.
+      const QByteArray caption = marked == QByteArray("txtGA") ? "LabelGA" : "LabelGE";
+      const QByteArray mark = caption + "Er";
+      Shot shot(w_.get());
+      QStringList figures;
+      for (const QByteArray& name : {caption, mark, QByteArray(marked)}) {
+        QWidget* w = w_->findChild<QWidget*>(name);
+        const Shot::Ink ink = shot.InkIn(w, TextArea(w));
+        figures << QString("%1 %2 on %3 %4:1")
+                       .arg(name, ink.ink.name(), ink.background.name())
+                       .arg(ink.contrast, 0, 'f', 2);
+      }
+      QLineEdit* box = edit(marked);
+      const QRect r = box->rect();
+      const QColor edge = shot.At(box, {r.center().x(), r.top()});
+      const QColor around = shot.At(box, {r.center().x(), r.top() - 1});
+      figures << QString("edge %1 on %2 %3:1")
+                     .arg(edge.name(), around.name())
+                     .arg(Contrast(edge, around), 0, 'f', 2);
+      qInfo("%s: %s", qPrintable(scheme), qPrintable(figures.join("; ")));
+    }
     // Also with the focus in the box that the check has marked.
-    edit(steps.contains(Step::kGamesAhead) ? "txtGA" : "txtGE")->setFocus(Qt::TabFocusReason);
-    checkReadable(scheme + ", " + QTest::currentDataTag() + ", focus moved");
+    edit(marked)->setFocus(Qt::TabFocusReason);
+    checkReadable(scheme + ", " + QTest::currentDataTag() + ", focus moved", text_ratio);
   }
 
   // The scheme changes while the window is open, in the states the checks
@@ -246,6 +276,42 @@ class ColourSchemeTest : public WindowTest {
     UsePalette(dark);
     QCOMPARE(colours(), (QList<QColor>{dark_red, dark_red, dark_text, dark_text}));
     QCOMPARE(label("LabelGEEr")->text(), "ERROR -->");
+
+    // The scheme now gives the boxes alone a lighter base and a text of
+    // their own, as Qt 6.8's GTK theme does: each box's colours are chosen
+    // against its own, the captions' stay as they are on the frame.
+    QPalette boxes = dark;
+    boxes.setColor(QPalette::Base, QColor(0x35, 0x35, 0x35));
+    boxes.setColor(QPalette::Text, QColor(0xff, 0xff, 0xff));
+    QApplication::setPalette(boxes, "QLineEdit");
+    QCoreApplication::processEvents();
+    const QColor box_red(255, 110, 110), box_text(0xff, 0xff, 0xff);
+    QCOMPARE(colours(), (QList<QColor>{box_red, dark_red, box_text, dark_text}));
+    // Mended, then in error again: the same choice, as drawn.
+    run({Step::kFix});
+    QCOMPARE(colours(), (QList<QColor>{box_text, dark_text, box_text, dark_text}));
+    run({Step::kGamesEachOther});
+    QCOMPARE(colours(), (QList<QColor>{box_red, dark_red, box_text, dark_text}));
+    shot = Shot(w_.get());
+    const Shot::Ink in_box = shot.InkIn(edit("txtGE"), TextArea(edit("txtGE")));
+    QCOMPARE(in_box.background, QColor(0x35, 0x35, 0x35));
+    QCOMPARE(in_box.ink, box_red);
+    // A new application palette takes the boxes' own away again.
+    UsePalette(light);
+    QCOMPARE(colours(), (QList<QColor>{red, red, black, black}));
+
+    // A high-contrast scheme, white on black: the red reaches 7:1 there,
+    // not only the 4.5:1 of RGB(235, 0, 0).
+    QPalette high_contrast = light;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+      high_contrast.setColor(role, QColor(0, 0, 0));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      high_contrast.setColor(role, QColor(255, 255, 255));
+    UsePalette(high_contrast);
+    const QColor white(255, 255, 255), high_contrast_red(255, 94, 94);
+    QCOMPARE(colours(), (QList<QColor>{high_contrast_red, high_contrast_red, white, white}));
+    UsePalette(light);
+    QCOMPARE(colours(), (QList<QColor>{red, red, black, black}));
   }
 };
 

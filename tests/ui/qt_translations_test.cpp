@@ -253,7 +253,7 @@ class QtTranslationsTest : public karvolt::test_support::WindowTest {
     });
     action("About")->trigger();
     QCOMPARE(title, QString("Karvolt"));
-    QCOMPARE(text, QString::fromStdString(karvolt::AboutText(w_->programInfo())));
+    QCOMPARE(text.split('\n'), karvolt::test_support::kAboutLines);
     QCOMPARE(ok, QString("OK"));
     QCOMPARE(not_in_direction, QStringList());
   }

@@ -31,9 +31,44 @@ inline const char* const kFields[] = {"txtGL1", "txtGL2", "txtGE",  "txtGA",
 inline const char* const kResults[] = {"LabelP",    "LabelQ",    "Label1oQ",  "LabelPoQ",
                                        "LabelMNT1", "LabelMNW1", "LabelMNT2", "LabelMNW2"};
 
-inline QString Today() {
-  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+// The About box's text line by line, as a reader sees it: the six lines of
+// the program's information with one empty line after each of the first
+// three, three after the contact line, none between the two model lines.
+inline const QStringList kAboutLines = {
+    "Karvolt - Baseball probability, for Linux desktops with Qt 6",
+    "",
+    "Karvolt Version 3.0, last revised: 2000-05-07, 1600 hours",
+    "",
+    "Copyright (C) 2026 the Karvolt developers. GNU GPL v3 or later.",
+    "",
+    "Contact: the Karvolt developers, through the project's issue tracker.",
+    "",
+    "",
+    "",
+    "Uses a bivariate binomial distribution as a model,",
+    "and assumes each game is a 50-50 chance.",
+};
+
+// `date` as a user of the locale the tests run in (LC_ALL) writes it short,
+// written out here rather than asked of QLocale, which the program asks:
+// en_US 12/22/26, de_DE 22.12.26, C 22 Dec 2026.
+inline QString ShortDate(QDate date) {
+  const QString all = qEnvironmentVariable("LC_ALL");
+  const QString locale = all.section('.', 0, 0);
+  auto two = [](int n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
+  if (locale == "en_US")
+    return QString("%1/%2/%3").arg(date.month()).arg(date.day()).arg(two(date.year() % 100));
+  if (locale == "de_DE")
+    return QString("%1.%2.%3").arg(two(date.day()), two(date.month()), two(date.year() % 100));
+  if (locale == "C") {
+    const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return QString("%1 %2 %3").arg(date.day()).arg(months[date.month() - 1]).arg(date.year());
+  }
+  return "(no short date written out for LC_ALL=" + all + ")";
 }
+
+inline QString Today() { return ShortDate(QDate::currentDate()); }
 
 // The Test race's seven field texts and eight results, joined by "|".
 inline QString TestRaceFields() { return QString::fromStdString(Joined(kTestRaceFields)); }

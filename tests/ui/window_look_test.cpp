@@ -44,16 +44,31 @@ QColor PixelAt(const QImage& image, const QWidget* top, const QWidget* w, QPoint
   return image.pixelColor(p.toPoint());
 }
 
+// The palettes of windowColours.
+enum Scheme { kStylePalette, kDark, kBoxBaseOfItsOwn };
+
 }  // namespace
 
 class WindowLookTest : public WindowTest {
   Q_OBJECT
 
+  QDate started_on_;
+
  private slots:
-  void init() { Start(); }
+  void init() {
+    started_on_ = QDate::currentDate();
+    Start();
+  }
   void cleanup() { Stop(); }
 
+  // Run in several locales (see CMakeLists.txt): the date field's text is
+  // today's date in the locale's short form.
   void startState() {
+    // Today's date when the window was made, or after midnight now.
+    const QString date = edit("txtDate")->text();
+    QVERIFY2(date == ShortDate(started_on_) || date == Today(),
+             qPrintable(QString("the date field shows \"%1\", not \"%2\"").arg(date, Today())));
+    QCOMPARE(w_->windowState(), Qt::WindowNoState);
     QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
     QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
     // The window's icon is the launcher's at 32 px, pixel for pixel, as
@@ -69,7 +84,6 @@ class WindowLookTest : public WindowTest {
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) differ += shown.pixel(x, y) != launcher.pixel(x, y);
     QCOMPARE(differ, 0);
-    QCOMPARE(edit("txtDate")->text(), Today());
     for (const char* f : kFields)
       if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);
     QCOMPARE(results(), QString("|||||||"));
@@ -103,20 +117,8 @@ class WindowLookTest : public WindowTest {
     QCOMPARE(title, QString("Karvolt"));
     QVERIFY(plain);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    // As a reader sees the box: one empty line after each of the first three
-    // lines, three after the contact line, none between the two model lines.
-    QCOMPARE(text, QString("Karvolt - Baseball probability, for Linux desktops with Qt 6\n"
-                           "\n"
-                           "Karvolt Version 3.0, last revised: 2000-05-07, 1600 hours\n"
-                           "\n"
-                           "Copyright (C) 2026 the Karvolt developers. GNU GPL v3 or later.\n"
-                           "\n"
-                           "Contact: the Karvolt developers, through the project's issue tracker.\n"
-                           "\n"
-                           "\n"
-                           "\n"
-                           "Uses a bivariate binomial distribution as a model,\n"
-                           "and assumes each game is a 50-50 chance."));
+    // Line by line, single line feeds; no line feed after the last.
+    QCOMPARE(text.split('\n'), kAboutLines);
     QVERIFY(!text.contains('\r'));
   }
 
@@ -127,33 +129,60 @@ class WindowLookTest : public WindowTest {
   // The checks' colours: red RGB(128, 0, 0) on error and black (not the
   // scheme's text colour) without, where they reach 4.5:1 on the
   // background; on a dark scheme, where neither does, a red of the same hue
-  // lightened just until it does, and the scheme's text colour.
+  // lightened just until it does, and the scheme's text colour. Each
+  // control's colour is chosen against what it is drawn on: a caption
+  // against its frame, a box against its own base, which Qt 6.8's GTK theme
+  // makes lighter than the window's (Adwaita dark: #353535 in the boxes,
+  // #323232 around them), and a scheme can give the boxes alone.
   void windowColours_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::addColumn<QColor>("error");
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<QColor>("error_caption");
+    QTest::addColumn<QColor>("error_box");
     QTest::addColumn<QColor>("normal");
-    QTest::newRow("the style's palette") << false << QColor(128, 0, 0) << QColor(0, 0, 0);
-    QTest::newRow("a dark scheme") << true << QColor(255, 54, 54) << QColor(230, 230, 200);
+    QTest::newRow("the style's palette")
+        << int(kStylePalette) << QColor(128, 0, 0) << QColor(128, 0, 0) << QColor(0, 0, 0);
+    QTest::newRow("a dark scheme")
+        << int(kDark) << QColor(255, 54, 54) << QColor(255, 54, 54) << QColor(230, 230, 200);
+    QTest::newRow("boxes with a base of their own")
+        << int(kBoxBaseOfItsOwn) << QColor(255, 103, 103) << QColor(255, 110, 110)
+        << QColor(255, 255, 255);
   }
   void windowColours() {
-    QFETCH(bool, dark);
-    QFETCH(QColor, error);
+    QFETCH(int, scheme);
+    QFETCH(QColor, error_caption);
+    QFETCH(QColor, error_box);
     QFETCH(QColor, normal);
     const QPalette before = QApplication::palette();
     auto restore = qScopeGuard([&] { UsePalette(before); });
-    if (dark) {
-      QPalette scheme = before;
-      scheme.setColor(QPalette::Base, QColor(30, 32, 40));
-      scheme.setColor(QPalette::Text, QColor(230, 230, 200));
-      scheme.setColor(QPalette::Window, QColor(60, 60, 60));
-      scheme.setColor(QPalette::WindowText, QColor(200, 200, 200));
-      scheme.setColor(QPalette::Button, QColor(90, 90, 100));
-      scheme.setColor(QPalette::ButtonText, QColor(250, 250, 250));
-      UsePalette(scheme);
+    if (scheme == kDark) {
+      QPalette dark = before;
+      dark.setColor(QPalette::Base, QColor(30, 32, 40));
+      dark.setColor(QPalette::Text, QColor(230, 230, 200));
+      dark.setColor(QPalette::Window, QColor(60, 60, 60));
+      dark.setColor(QPalette::WindowText, QColor(200, 200, 200));
+      dark.setColor(QPalette::Button, QColor(90, 90, 100));
+      dark.setColor(QPalette::ButtonText, QColor(250, 250, 250));
+      UsePalette(dark);
+    } else if (scheme == kBoxBaseOfItsOwn) {
+      // Adwaita dark as Qt 6.8's GTK theme gives it: the window's Base and
+      // Window #323232, a line edit's Base #353535.
+      QPalette window = before;
+      window.setColor(QPalette::Base, QColor(0x32, 0x32, 0x32));
+      window.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
+      window.setColor(QPalette::Text, QColor(255, 255, 255));
+      window.setColor(QPalette::WindowText, QColor(255, 255, 255));
+      window.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+      window.setColor(QPalette::ButtonText, QColor(255, 255, 255));
+      UsePalette(window);
+      QPalette boxes = window;
+      boxes.setColor(QPalette::Base, QColor(0x35, 0x35, 0x35));
+      QApplication::setPalette(boxes, "QLineEdit");
+      QCoreApplication::processEvents();
     }
     const QColor base = QApplication::palette().color(QPalette::Base);
     const QColor text = QApplication::palette().color(QPalette::Text);
-    QVERIFY(base != QApplication::palette().color(QPalette::Window));
+    const QColor box_base = QApplication::palette(edit("txtGE")).color(QPalette::Base);
+    QVERIFY(base != QApplication::palette().color(QPalette::Window) || scheme == kBoxBaseOfItsOwn);
     QWidget* top = w_.get();
     QWidget* client = w_->centralWidget();
     auto* frame1 = w_->findChild<QGroupBox*>("Frame1");
@@ -164,7 +193,7 @@ class WindowLookTest : public WindowTest {
     QCOMPARE(PixelAt(shot, top, frame1, QPoint(12, 100)), base);
     QCOMPARE(PixelAt(shot, top, frame2, QPoint(12, 100)), base);
     QLineEdit* box = edit("txtGL1");
-    QCOMPARE(PixelAt(shot, top, box, QPoint(box->width() - 8, box->height() / 2)), base);
+    QCOMPARE(PixelAt(shot, top, box, QPoint(box->width() - 8, box->height() / 2)), box_base);
     QPushButton* check = button("CheckInput");
     QVERIFY(PixelAt(shot, top, check, QPoint(6, check->height() / 2)) != base);
     for (const char* name : {"Label1", "LabelGE", "Label5", "Label12"}) {
@@ -177,8 +206,8 @@ class WindowLookTest : public WindowTest {
     type("txtGE", "4");
     QTest::mouseClick(check, Qt::LeftButton);
     shot = w_->grab().toImage();
-    QCOMPARE(FarthestPixel(shot, top, label("LabelGE"), base), error);
-    QCOMPARE(FarthestPixel(shot, top, edit("txtGE"), base), error);
+    QCOMPARE(FarthestPixel(shot, top, label("LabelGE"), base), error_caption);
+    QCOMPARE(FarthestPixel(shot, top, edit("txtGE"), box_base), error_box);
     QCOMPARE(FarthestPixel(shot, top, label("LabelGEEr"), base), text);
     type("txtGE", "2");
     QTest::mouseClick(check, Qt::LeftButton);
@@ -290,6 +319,26 @@ class WindowLookTest : public WindowTest {
     for (QGroupBox* g : w_->findChildren<QGroupBox*>())
       QVERIFY(QFontMetrics(g->font()).horizontalAdvance(g->title()) < g->width());
   }
+  // The window's font, 7.8 points bold (weight 700), upright, neither
+  // underlined nor struck out, is every control's: none has one of its own.
+  void windowFont() {
+    const QFont font = w_->font();
+    QCOMPARE(font.pointSizeF(), 7.8);
+    QCOMPARE(int(font.weight()), 700);
+    QCOMPARE(font.italic(), false);
+    QCOMPARE(font.underline(), false);
+    QCOMPARE(font.strikeOut(), false);
+    // 7.8 points at 96 dpi, on the screen as it is drawn.
+    QCOMPARE(QFontInfo(font).pixelSize(), 10);
+    QCOMPARE(QFontInfo(font).bold(), true);
+    const QList<QWidget*> controls = w_->centralWidget()->findChildren<QWidget*>();
+    QVERIFY(controls.size() >= 37);
+    for (const QWidget* control : controls) {
+      QVERIFY2(!control->testAttribute(Qt::WA_SetFont), qPrintable(control->objectName()));
+      QVERIFY2(control->font() == font, qPrintable(control->objectName()));
+    }
+  }
+
   void resultTextsFit() {
     for (const char* r : kResults) {
       QLabel* l = label(r);
