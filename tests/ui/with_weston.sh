@@ -7,7 +7,8 @@
 # command finds it through WAYLAND_DISPLAY and XDG_RUNTIME_DIR, with
 # QT_QPA_PLATFORM=wayland and no DISPLAY, so that nothing falls back to X.
 # WESTON_SCREEN sets the output's size (default 1024x768). WESTON_DEBUG=1
-# starts it with --debug, which lets weston-screenshooter take a shot.
+# starts it with --debug and the pixman renderer, which let
+# weston-screenshooter take a shot (the default renderer draws nothing).
 # Headless weston has no seat: no keyboard or pointer reaches a window
 # through it, and no window is ever activated by it.
 set -u
@@ -21,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 size=${WESTON_SCREEN:-1024x768}
 debug=()
-[ "${WESTON_DEBUG:-}" = 1 ] && debug=(--debug)
+[ "${WESTON_DEBUG:-}" = 1 ] && debug=(--debug --use-pixman)
 # Without --idle-time=0 weston stops repainting after 300 s of no input.
 XDG_RUNTIME_DIR="$dir/run" weston --backend=headless-backend.so --socket=karvolt-test \
   --idle-time=0 --width="${size%x*}" --height="${size#*x}" --no-config "${debug[@]}" \
