@@ -15,6 +15,7 @@
 
 #include "print/qt_internals.h"
 #include "tests/support/modal.h"
+#include "tests/support/print_helpers.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace karvolt::test_support;
@@ -44,7 +45,12 @@ QColor PixelAt(const QImage& image, const QWidget* top, const QWidget* w, QPoint
   return image.pixelColor(p.toPoint());
 }
 
+// How a user opens one of the program's message boxes.
+using BoxOpener = void (*)(karvolt::RaceWindow& w);
+
 }  // namespace
+
+Q_DECLARE_METATYPE(BoxOpener)
 
 class WindowLookTest : public WindowTest {
   Q_OBJECT
@@ -209,6 +215,82 @@ class WindowLookTest : public WindowTest {
     QVERIFY2(box_width <= screen_width, qPrintable(QString::number(box_width)));
     QVERIFY2(label_width >= std::min(longest, screen_width - (box_width - label_width)),
              qPrintable(QString("label %1, longest line %2").arg(label_width).arg(longest)));
+  }
+
+  // Every message box shows its whole text at the desktop's font sizes
+  // from 8 to 24 points: within the screen, no line cut off at the box's
+  // edge, no line below its bottom. Run on screens of 1366 x 768 and
+  // 1920 x 1080 (see CMakeLists.txt); the desktop's font is the
+  // application's, which the box takes (it is a window of its own).
+  void messageBoxesShowTheirWholeText_data() {
+    QTest::addColumn<BoxOpener>("open");
+    QTest::addColumn<int>("points");
+    const std::pair<const char*, BoxOpener> boxes[] = {
+        {"About", [](karvolt::RaceWindow& w) { w.findChild<QAction*>("About")->trigger(); }},
+        {"engine failure",
+         [](karvolt::RaceWindow& w) {
+           w.findChild<QLineEdit*>("txtGL1")->setText("512");
+           w.findChild<QLineEdit*>("txtGL2")->setText("512");
+           QTest::keyClick(w.findChild<QLineEdit*>("txtGL1"), Qt::Key_Return);
+         }},
+        {"print failure",
+         [](karvolt::RaceWindow& w) {
+           w.printerSettings().Confirm(FileChoice("/nonexistent/folder/report.pdf"));
+           w.findChild<QAction*>("Print")->trigger();
+         }},
+    };
+    for (const auto& [name, open] : boxes)
+      for (int points : {8, 11, 14, 16, 18, 20, 22, 24})
+        QTest::addRow("%s at %d pt", name, points) << open << points;
+  }
+  void messageBoxesShowTheirWholeText() {
+    QFETCH(BoxOpener, open);
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QFont desktop("DejaVu Sans");
+    desktop.setPointSize(points);
+    QApplication::setFont(desktop);
+    QStringList faults;
+    QString text;
+    ModalCloser closer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      QVERIFY(QTest::qWaitForWindowExposed(box));
+      text = box->text();
+      auto* label = box->findChild<QLabel*>(karvolt::kMessageBoxLabel);
+      QVERIFY(label);
+      QCOMPARE(QFontInfo(label->font()).pointSize(), points);
+      const QRect screen = box->screen()->availableGeometry();
+      // A Wayland window knows its size, not its place on the screen.
+      const bool placed = QGuiApplication::platformName() != "wayland";
+      if (placed ? !screen.contains(box->frameGeometry())
+                 : box->frameGeometry().width() > screen.width() ||
+                       box->frameGeometry().height() > screen.height())
+        faults << QString("box %1 outside the screen %2")
+                      .arg(QDebug::toString(box->frameGeometry()), QDebug::toString(screen));
+      const QRect shown(label->mapTo(box, QPoint(0, 0)), label->size());
+      if (!box->rect().contains(shown))
+        faults << QString("text %1 beyond the box %2")
+                      .arg(QDebug::toString(shown), QDebug::toString(box->rect()));
+      // What the text needs at the width it has.
+      const QFontMetrics fm(label->font());
+      int longest = 0;
+      for (const QString& line : box->text().split('\n'))
+        longest = std::max(longest, fm.horizontalAdvance(line));
+      const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                           : fm.lineSpacing() * int(box->text().count('\n') + 1);
+      if (label->height() < needed)
+        faults << QString("text %1 px high, needs %2").arg(label->height()).arg(needed);
+      if (!label->wordWrap() && label->width() < longest)
+        faults << QString("text %1 px wide, its longest line %2").arg(label->width()).arg(longest);
+      auto* ok = box->button(QMessageBox::Ok);
+      if (ok->mapTo(box, QPoint(0, 0)).y() < shown.bottom())
+        faults << "OK over the text";
+    });
+    open(*w_);
+    QCOMPARE(closer.closed(), 1);
+    QVERIFY2(faults.isEmpty(), qPrintable(text.section('\n', 0, 0) + ": " + faults.join("; ")));
   }
 
   void resizingMovesNothing() {
