@@ -129,6 +129,16 @@ void RaceWindow::BuildMenus() {
   test->setObjectName("Test");
   QAction* about = help->addAction("&About...", this, &RaceWindow::AboutCommand);
   about->setObjectName("About");
+
+  // F10 opens the first menu, as in GNOME's and KDE's programs; the arrows
+  // then move through the menus, Esc closes them.
+  auto* menu_key = new QAction(this);
+  menu_key->setObjectName("MenuKey");
+  menu_key->setShortcut(QKeySequence(Qt::Key_F10));
+  menu_key->setShortcutContext(Qt::WindowShortcut);
+  connect(menu_key, &QAction::triggered, this,
+          [this, file] { menuBar()->setActiveAction(file->menuAction()); });
+  addAction(menu_key);
 }
 
 void RaceWindow::Load() {
