@@ -2,6 +2,7 @@
 #include "ui/message_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -10,8 +11,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QString>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +25,31 @@
 namespace karvolt {
 
 namespace {
+
+// Fusion with the focus ring drawn on a push button that has the keyboard.
+// Fusion, Qt's style on GNOME and where no other is
+// installed, draws a focused button as it draws a default one and never
+// draws its focus ring: a box's OK, default and focused, looked as if
+// nothing had the keyboard.
+class FocusRingStyle : public QProxyStyle {
+ public:
+  explicit FocusRingStyle(QObject* parent)
+      : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+    setParent(parent);
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element != CE_PushButton || !(option->state & State_HasFocus)) return;
+    QStyleOptionFocusRect ring;
+    ring.QStyleOption::operator=(*option);
+    ring.state |= State_KeyboardFocusChange;
+    ring.rect = subElementRect(SE_PushButtonFocusRect, option, widget);
+    ring.backgroundColor = option->palette.button().color();
+    drawPrimitive(PE_FrameFocusRect, &ring, painter, widget);
+  }
+};
 
 // A message box that keeps each line of its text whole where the screen has
 // room for the longest, and wraps only where it must. QMessageBox wraps a
@@ -48,6 +77,11 @@ class KarvoltMessageBox : public QMessageBox {
     if (layout_request && label_) label_->setMinimumWidth(0);
     const bool handled = QMessageBox::event(event);
     if (layout_request) FitText();
+    // The OK has the keyboard, and Enter, Space and Esc press it: its focus
+    // ring shows as the box opens, as the desktops' own boxes show theirs,
+    // rather than only after a Tab (Qt's rule for a window's first focus,
+    // set again as the box is activated).
+    if (event->type() == QEvent::WindowActivate) setAttribute(Qt::WA_KeyboardFocusChange);
     return handled;
   }
 
@@ -103,6 +137,11 @@ void ShowMessageBox(QWidget* parent, const std::string& text) {
   // and Qt's translations name it in the desktop's language ("Aceptar").
   box.button(QMessageBox::Ok)->setIcon(QIcon());
   box.button(QMessageBox::Ok)->setText("OK");
+  // Fusion also under a proxy of a platform theme's (qt6ct's).
+  const QStyle* style = QApplication::style();
+  if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) style = proxy->baseStyle();
+  if (style->name().compare("fusion", Qt::CaseInsensitive) == 0)
+    box.button(QMessageBox::Ok)->setStyle(new FocusRingStyle(&box));
   box.exec();
   // Without a window manager nobody hands the keyboard back to the window.
   if (parent) parent->window()->activateWindow();

@@ -293,6 +293,33 @@ class WindowLookTest : public WindowTest {
     QVERIFY2(faults.isEmpty(), qPrintable(text.section('\n', 0, 0) + ": " + faults.join("; ")));
   }
 
+  // The About box's OK, which has the keyboard and which Enter presses,
+  // shows its focus ring as it opens, whether the box was opened by mouse
+  // or by keys; closed and opened again, the same.
+  void okShowsItsFocus() {
+    QList<bool> focused, ringed;
+    ModalCloser closer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      QTRY_VERIFY(ok->hasFocus());
+      focused << ok->hasFocus();
+      const QImage with = ok->grab().toImage();
+      ok->clearFocus();
+      const QImage without = ok->grab().toImage();
+      ok->setFocus(Qt::ActiveWindowFocusReason);
+      ringed << (with != without);
+    });
+    action("About")->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    QTest::keyClick(edit("txtGL1"), Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    QTRY_COMPARE(closer.closed(), 2);
+    QCOMPARE(focused, QList<bool>({true, true}));
+    QCOMPARE(ringed, QList<bool>({true, true}));
+  }
+
   void resizingMovesNothing() {
     const QRect before = button("CmReset")->geometry();
     w_->resize(200, 150);
