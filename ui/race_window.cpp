@@ -33,8 +33,7 @@
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
 #include "ui/text_box.h"
-
-#include "ui/icons/window_icon.h"
+#include "ui/window_icon.h"
 
 namespace karvolt {
 
@@ -86,10 +85,8 @@ RaceWindow::RaceWindow(RaceState& race, QWidget* parent)
   // Set here, the direction holds for every control and for the menu bar;
   // the menus are windows of their own and set it too.
   setLayoutDirection(WindowLayoutDirection());
-  // The launcher's 32 px icon, compiled in as its pixels: no image plugin
-  // and no PNG decoder are loaded for it.
-  setWindowIcon(QIcon(QPixmap::fromImage(
-      QImage(kWindowIconRgba, kWindowIconSize, kWindowIconSize, QImage::Format_RGBA8888))));
+  // The launcher's icon at each of its sizes.
+  setWindowIcon(WindowIcon());
   setFont(WindowFont());
   TakeSchemeColours();
   BuildMenus();

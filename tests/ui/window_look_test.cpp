@@ -2,6 +2,7 @@
 // The window on screen: its start state and places, colours read back from
 // a grab, captions that fit and keep clear of the frames, the About box.
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -61,20 +62,37 @@ class WindowLookTest : public WindowTest {
 
   void startState() {
     QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
-    QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
-    // The window's icon is the launcher's at 32 px, pixel for pixel, as
-    // both are drawn (premultiplied).
-    const QImage launcher =
-        QImage(KARVOLT_LAUNCHER_ICON_32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage shown = w_->windowIcon()
-                             .pixmap(QSize(32, 32), 1.0)
-                             .toImage()
-                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(shown.size(), launcher.size());
-    int differ = 0;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) differ += shown.pixel(x, y) != launcher.pixel(x, y);
-    QCOMPARE(differ, 0);
+    // The window's icon has every size the package installs for the
+    // launcher, each the launcher's pixel for pixel as both are drawn
+    // (premultiplied); at twice the scale, 32 px is drawn from the 64 px
+    // image, not scaled up.
+    auto differing = [](const QImage& a, const QImage& b) {
+      const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      if (x.size() != y.size()) return -1;
+      int differ = 0;
+      for (int py = 0; py < x.height(); ++py)
+        for (int px = 0; px < x.width(); ++px) differ += x.pixel(px, py) != y.pixel(px, py);
+      return differ;
+    };
+    const QIcon icon = w_->windowIcon();
+    QList<QSize> installed;
+    for (const QString& dir : QDir(KARVOLT_LAUNCHER_ICONS).entryList({"*x*"}, QDir::Dirs)) {
+      const QImage launcher(QString(KARVOLT_LAUNCHER_ICONS "/%1/apps/org.karvolt.karvolt.png").arg(dir));
+      QVERIFY2(!launcher.isNull(), qPrintable(dir));
+      installed << launcher.size();
+      QCOMPARE(differing(icon.pixmap(launcher.size(), 1.0).toImage(), launcher), 0);
+    }
+    QCOMPARE(installed.size(), 8);
+    std::sort(installed.begin(), installed.end(),
+              [](QSize a, QSize b) { return a.width() < b.width(); });
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, installed);
+    const QImage at_twice = icon.pixmap(QSize(32, 32), 2.0).toImage();
+    QCOMPARE(differing(at_twice,
+                       QImage(KARVOLT_LAUNCHER_ICONS "/64x64/apps/org.karvolt.karvolt.png")),
+             0);
     QCOMPARE(edit("txtDate")->text(), Today());
     for (const char* f : kFields)
       if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);
