@@ -127,8 +127,8 @@ class KarvoltMessageBox : public QMessageBox {
 
 void ShowMessageBox(QWidget* parent, const std::string& text) {
   // QMessageBox::information() would always add an icon.
-  KarvoltMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), QString::fromStdString(text),
-                  QMessageBox::Ok, parent);
+  KarvoltMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle),
+                        QString::fromStdString(text), QMessageBox::Ok, parent);
   box.setObjectName("KarvoltMessage");
   box.setTextFormat(Qt::PlainText);
   // The program's English texts, laid out as the window is.

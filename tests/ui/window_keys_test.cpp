@@ -181,8 +181,7 @@ class RaceWindowKeysTest : public WindowTest {
     QTest::newRow("F10 Esc Esc, back by keyboard")
         << "txtGL1" << QList<Step>{{Step::kF10}, {Step::kEsc}, {Step::kEsc}} << "txtGL1" << false;
     QTest::newRow("F10 Esc, click on txtGL2")
-        << "txtGL1" << QList<Step>{{Step::kF10}, {Step::kEsc}, Click("txtGL2")} << "txtGL2"
-        << true;
+        << "txtGL1" << QList<Step>{{Step::kF10}, {Step::kEsc}, Click("txtGL2")} << "txtGL2" << true;
     QTest::newRow("name: F10 Esc Esc, then Tab")
         << "txtTN1" << QList<Step>{{Step::kF10}, {Step::kEsc}, {Step::kEsc}, {Step::kTab}}
         << "txtTN2" << true;

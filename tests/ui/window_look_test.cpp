@@ -78,7 +78,8 @@ class WindowLookTest : public WindowTest {
     const QIcon icon = w_->windowIcon();
     QList<QSize> installed;
     for (const QString& dir : QDir(KARVOLT_LAUNCHER_ICONS).entryList({"*x*"}, QDir::Dirs)) {
-      const QImage launcher(QString(KARVOLT_LAUNCHER_ICONS "/%1/apps/org.karvolt.karvolt.png").arg(dir));
+      const QImage launcher(
+          QString(KARVOLT_LAUNCHER_ICONS "/%1/apps/org.karvolt.karvolt.png").arg(dir));
       QVERIFY2(!launcher.isNull(), qPrintable(dir));
       installed << launcher.size();
       QCOMPARE(differing(icon.pixmap(launcher.size(), 1.0).toImage(), launcher), 0);
@@ -90,9 +91,9 @@ class WindowLookTest : public WindowTest {
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     QCOMPARE(sizes, installed);
     const QImage at_twice = icon.pixmap(QSize(32, 32), 2.0).toImage();
-    QCOMPARE(differing(at_twice,
-                       QImage(KARVOLT_LAUNCHER_ICONS "/64x64/apps/org.karvolt.karvolt.png")),
-             0);
+    QCOMPARE(
+        differing(at_twice, QImage(KARVOLT_LAUNCHER_ICONS "/64x64/apps/org.karvolt.karvolt.png")),
+        0);
     QCOMPARE(edit("txtDate")->text(), Today());
     for (const char* f : kFields)
       if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);
@@ -303,8 +304,7 @@ class WindowLookTest : public WindowTest {
       if (!label->wordWrap() && label->width() < longest)
         faults << QString("text %1 px wide, its longest line %2").arg(label->width()).arg(longest);
       auto* ok = box->button(QMessageBox::Ok);
-      if (ok->mapTo(box, QPoint(0, 0)).y() < shown.bottom())
-        faults << "OK over the text";
+      if (ok->mapTo(box, QPoint(0, 0)).y() < shown.bottom()) faults << "OK over the text";
     });
     open(*w_);
     QCOMPARE(closer.closed(), 1);
