@@ -34,7 +34,11 @@ cases=(
 for row in "${cases[@]}"; do
   IFS='|' read -r name vars <<<"$row"
   read -r -a vars <<<"$vars"
+  # libwayland writes a message of its log in several pieces, and the
+  # window's two threads write theirs at once: Qt's own messages are told
+  # from the log's by a mark of their own, wherever on a line they land.
   env -u QT_QPA_PLATFORM -u DISPLAY -u XDG_CURRENT_DESKTOP HOME="$work" CUPS_SERVER=/nonexistent \
+    QT_MESSAGE_PATTERN="qt-message: %{if-category}%{category}: %{endif}%{message}" \
     WAYLAND_DEBUG=client "${vars[@]}" "$exe" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   for _ in $(seq 200); do
@@ -46,13 +50,13 @@ for row in "${cases[@]}"; do
   wait "$pid" 2>/dev/null
   pid=
   app_id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/err" | head -1)
-  # Everything but the protocol's own lines ("[time] ...").
-  other=$(grep -v '^\[ *[0-9.]*\]' "$work/err")
+  # Qt's messages and the program's own lines.
+  other=$(grep -E 'qt-message: |karvolt:' "$work/err")
   if [ "$app_id" = "$wanted" ] && [ -z "$other" ] && [ ! -s "$work/out" ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
-    echo "FAIL ($name): application id '$app_id', not '$wanted'; stderr besides the protocol:"
+    echo "FAIL ($name): application id '$app_id', not '$wanted'; messages:"
     echo "$other"
   fi
 done
