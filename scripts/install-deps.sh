@@ -12,10 +12,13 @@ set -euo pipefail
 # Compiler, CMake, Qt 6 (Widgets, PrintSupport; qt6-base-dev brings the X11
 # platform plugin), and the font the window's layout is measured in. Printing
 # goes through Qt's own CUPS support, so no CUPS development files. libxkbcommon-dev only keeps
-# Qt's CMake files from reporting a missing XKB.
+# Qt's CMake files from reporting a missing XKB. qt6-wayland: Qt's Wayland platform
+# plugin, without which a Wayland session (GNOME's, KDE's) runs the window through
+# XWayland with a warning line, or not at all where XWayland is off.
 run_packages=(
   build-essential cmake
   qt6-base-dev libxkbcommon-dev
+  qt6-wayland
   fonts-dejavu-core
 )
 # dpkg-buildflags (dpkg-dev) gives the package build its hardening flags;
@@ -39,12 +42,15 @@ package_packages=(dpkg-dev file)
 # the desktop's language; Qt's gtk3 platform theme (GTK's
 # Adwaita, Adwaita dark and HighContrast) and qt6ct (Fusion with a dark
 # palette) for the colour scheme tests, which start the window under each.
+# weston, whose headless backend is the Wayland compositor the window's
+# Wayland tests start and stop themselves.
 # mkfs.vfat (dosfstools), mkfs.exfat (exfatprogs) and their FUSE drivers
 # (fusefat, exfat-fuse) make and mount the USB-stick images that the
 # report file is written to where the kernel has neither filesystem.
 test_packages=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils dbus at-spi2-core python3-pyatspi
+  weston
   qt6-gtk-platformtheme qt6ct
   imagemagick poppler-utils
   cups cups-client printer-driver-cups-pdf

@@ -34,8 +34,7 @@
 #include "ui/rgb_colour.h"
 #include "ui/startup.h"
 #include "ui/text_box.h"
-
-#include "ui/icons/window_icon.h"
+#include "ui/window_icon.h"
 
 namespace karvolt {
 
@@ -87,10 +86,8 @@ RaceWindow::RaceWindow(RaceState& race, QWidget* parent)
   // Set here, the direction holds for every control and for the menu bar;
   // the menus are windows of their own and set it too.
   setLayoutDirection(WindowLayoutDirection());
-  // The launcher's 32 px icon, compiled in as its pixels: no image plugin
-  // and no PNG decoder are loaded for it.
-  setWindowIcon(QIcon(QPixmap::fromImage(
-      QImage(kWindowIconRgba, kWindowIconSize, kWindowIconSize, QImage::Format_RGBA8888))));
+  // The launcher's icon at each of its sizes.
+  setWindowIcon(WindowIcon());
   setFont(WindowFont());
   TakeTextRatio();
   BuildMenus();
@@ -132,6 +129,16 @@ void RaceWindow::BuildMenus() {
   test->setObjectName("Test");
   QAction* about = help->addAction("&About...", this, &RaceWindow::AboutCommand);
   about->setObjectName("About");
+
+  // F10 opens the first menu, as in GNOME's and KDE's programs; the arrows
+  // then move through the menus, Esc closes them.
+  auto* menu_key = new QAction(this);
+  menu_key->setObjectName("MenuKey");
+  menu_key->setShortcut(QKeySequence(Qt::Key_F10));
+  menu_key->setShortcutContext(Qt::WindowShortcut);
+  connect(menu_key, &QAction::triggered, this,
+          [this, file] { menuBar()->setActiveAction(file->menuAction()); });
+  addAction(menu_key);
 }
 
 void RaceWindow::Load() {

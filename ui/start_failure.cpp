@@ -13,6 +13,7 @@ struct Failure {
   QString platform;
   QString cause;
   bool display = false;  // the cause is a display that does not answer
+  bool missing = false;  // the plugin is not installed
 };
 
 QString Environment(const char* name) { return qEnvironmentVariable(name); }
@@ -25,6 +26,14 @@ QString WaylandCause(const StartEnvironment& env, const QString& error) {
   if (env.runtime_dir.isEmpty())
     return "cannot find the Wayland socket " + name + ": XDG_RUNTIME_DIR is not set";
   return "cannot connect to the Wayland socket " + env.runtime_dir + '/' + name + ": " + error;
+}
+
+// Where the plugin of a platform comes from, for a plugin that is not
+// installed: Debian keeps Qt's Wayland plugins (wayland, wayland-egl, ...)
+// in a package of their own, which a Qt program's libraries do not bring.
+QString MissingPluginCause(const QString& platform) {
+  if (platform.startsWith("wayland")) return "no such plugin, install the package qt6-wayland";
+  return "no such plugin";
 }
 
 }  // namespace
@@ -65,7 +74,7 @@ QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fat
   for (const QtStartMessage& m : before) {
     QRegularExpressionMatch match;
     if ((match = missing.match(m.text)).hasMatch()) {
-      failures.append({match.captured(1), "no such plugin"});
+      failures.append({match.captured(1), MissingPluginCause(match.captured(1)), false, true});
     } else if ((match = not_loaded.match(m.text)).hasMatch()) {
       Failure f = pending.cause.isEmpty() ? Failure{{}, other} : pending;
       f.platform = match.captured(1);
@@ -113,7 +122,7 @@ QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fat
   bool any_missing = false;
   for (const Failure& f : failures) {
     all_displays = all_displays && f.display;
-    any_missing = any_missing || f.cause == "no such plugin";
+    any_missing = any_missing || f.missing;
   }
   const QString tail = any_missing && !plugins.isEmpty() ? "; available: " + plugins : QString();
   if (all_displays) {

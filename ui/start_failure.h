@@ -40,6 +40,11 @@ struct StartEnvironment {
 //   nowhere in /run/user/1000
 //     -> karvolt: no graphical display (cannot connect to the Wayland socket
 //        /run/user/1000/nowhere: No such file or directory)
+//   Could not find the Qt platform plugin "wayland" ..., then xcb without
+//   DISPLAY (a Wayland session without XWayland, qt6-wayland missing)
+//     -> karvolt: cannot start a graphical platform ('wayland': no such
+//        plugin, install the package qt6-wayland; 'xcb': DISPLAY is not
+//        set; available: xcb)
 // Where Qt tried several platforms, each is named with its cause.
 QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fatal,
                          const StartEnvironment& env);

@@ -80,6 +80,8 @@ for lib in libqt6widgets6 libqt6printsupport6 libqt6gui6 libqt6core6 libc6 libst
 done
 dpkg-deb -f "$deb" Recommends | grep -q qt6-translations-l10n ||
   fail "Qt's translations are not recommended: $(dpkg-deb -f "$deb" Recommends)"
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland ||
+  fail "Qt's Wayland plugin is not recommended: $(dpkg-deb -f "$deb" Recommends)"
 # Debian files calculators and other mathematics under math.
 section=$(dpkg-deb -f "$deb" Section)
 [ "$section" = math ] || fail "Debian section '$section', not math"

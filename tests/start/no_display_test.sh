@@ -24,8 +24,7 @@ no_plugin="karvolt: cannot start the graphical platform '%s' (no such plugin; av
 if [ -e "$plugins/libqwayland-generic.so" ]; then
   wayland="karvolt: no graphical display (cannot connect to the Wayland socket $work/run/nowhere: No such file or directory)"
 else
-  # shellcheck disable=SC2059
-  wayland=$(printf "$no_plugin" wayland)
+  wayland="karvolt: cannot start the graphical platform 'wayland' (no such plugin, install the package qt6-wayland; available: *xcb*)"
 fi
 
 # name | environment given on top of one without DISPLAY, WAYLAND_DISPLAY,

@@ -15,6 +15,9 @@ const QString kNoPlatform =
     "Reinstalling the application may fix this problem.\n\n"
     "Available platform plugins are: minimal, offscreen, wayland, xcb.\n";
 
+// The same where Qt's Wayland plugins are not installed.
+const QString kNoPlatformButX = QString(kNoPlatform).replace("wayland, ", "");
+
 QString Missing(const char* p) {
   return QString("qt.qpa.plugin\tCould not find the Qt platform plugin \"%1\" in \"\"").arg(p);
 }
@@ -90,8 +93,34 @@ class StartFailureTest : public QObject {
         << kNoPlatform << ""
         << "nowhere"
         << "/run/user/1000"
-        << "karvolt: cannot start a graphical platform ('wayland': no such plugin; 'xcb': DISPLAY "
-           "is not set; available: minimal, offscreen, wayland, xcb)";
+        << "karvolt: cannot start a graphical platform ('wayland': no such plugin, install the "
+           "package qt6-wayland; 'xcb': DISPLAY is not set; available: minimal, offscreen, "
+           "wayland, xcb)";
+    // A Wayland session without XWayland where Qt's Wayland plugins are not
+    // installed: the line names the package that has them.
+    QTest::newRow("a Wayland session without its plugin, no XWayland")
+        << QStringList{Missing("wayland"), "qt.qpa.xcb\tcould not connect to display ",
+                       NotLoaded("xcb")}
+        << kNoPlatformButX << ""
+        << "wayland-0"
+        << "/run/user/1000"
+        << "karvolt: cannot start a graphical platform ('wayland': no such plugin, install the "
+           "package qt6-wayland; 'xcb': DISPLAY is not set; available: minimal, offscreen, xcb)";
+    QTest::newRow("Wayland asked for, its plugin missing")
+        << QStringList{Missing("wayland")} << kNoPlatformButX << "wayland"
+        << "wayland-0"
+        << "/run/user/1000"
+        << "karvolt: cannot start the graphical platform 'wayland' (no such plugin, install the "
+           "package qt6-wayland; available: minimal, offscreen, xcb)";
+    QTest::newRow("Wayland through EGL asked for, its plugin missing")
+        << QStringList{Missing("wayland-egl"), "qt.qpa.xcb\tcould not connect to display ",
+                       NotLoaded("xcb")}
+        << kNoPlatformButX << "wayland-egl;xcb"
+        << "wayland-0"
+        << "/run/user/1000"
+        << "karvolt: cannot start a graphical platform ('wayland-egl': no such plugin, install "
+           "the package qt6-wayland; 'xcb': DISPLAY is not set; available: minimal, offscreen, "
+           "xcb)";
     QTest::newRow("a platform that ends the start itself")
         << QStringList{"default\tQStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "
                        "'/tmp/runtime-root'"}

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts karvolt on a private Xvfb server, reads its window's WM_CLASS and
-# compares the class with the StartupWMClass of the desktop entry.
-# Usage: window_class_test.sh KARVOLT DESKTOP_ENTRY
+# compares the class with the StartupWMClass of the desktop entry; and reads
+# the icons the window gives the desktop (_NET_WM_ICON), which must hold
+# every size the package installs for the launcher in ICON_DIR (hicolor/)
+# up to 128 x 128: Qt's xcb plugin leaves the 256 x 256 one out (seen with
+# Qt 6.4), and a taskbar scales down the 128 one.
+# Usage: window_class_test.sh KARVOLT DESKTOP_ENTRY ICON_DIR
 set -u
 exe=$1
 entry=$2
+icon_dir=$3
 work=$(mktemp -d)
 xvfb_pid=
 pid=
@@ -33,4 +38,8 @@ win=$(timeout 20 xdotool search --sync --name '^Baseball Probability$' | head -1
 class=$(xprop -id "$win" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
 wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ -n "$class" ] && [ "$class" = "$wanted" ] || verdict "window class '$class', StartupWMClass '$wanted'" fail
-verdict "window class $class" pass
+icons=$(xprop -id "$win" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sed 's/Icon (\(.*\) x \(.*\))/\1x\2/' | sort -n)
+wanted_icons=$(for d in "$icon_dir"/*x*/apps/*.png; do d=${d#"$icon_dir"/}; d=${d%%/*}; [ "${d%x*}" -le 128 ] && echo "$d"; done | sort -n)
+[ -n "$wanted_icons" ] && [ "$icons" = "$wanted_icons" ] ||
+  verdict "window icons $(echo $icons), not $(echo $wanted_icons)" fail
+verdict "window class $class, icons $(echo $icons)" pass

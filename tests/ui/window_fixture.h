@@ -145,7 +145,11 @@ class WindowTest : public QObject {
     w_ = std::make_unique<RaceWindow>(*race_);
     w_->show();
     w_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    // A Wayland compositor activates a window only by giving it the
+    // keyboard, which a headless one without a seat never does.
+    if (QGuiApplication::platformName() == "wayland")
+      QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    else QVERIFY(QTest::qWaitForWindowActive(w_.get()));
   }
   void Stop() { w_.reset(); }
 

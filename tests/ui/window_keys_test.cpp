@@ -29,6 +29,7 @@ struct Step {
   enum Kind {
     kAlt,          // Alt pressed and released: the menu bar takes the keys
     kAltF,         // Alt+F: the File menu opens
+    kF10,          // F10: the first menu, File, opens
     kMenuByMouse,  // a click on the menu bar's first menu
     kEsc,
     kTab,
@@ -177,6 +178,13 @@ class RaceWindowKeysTest : public WindowTest {
         << "txtGL1"
         << QList<Step>{{Step::kMenuByMouse}, {Step::kEsc}, {Step::kEsc}, {Step::kBacktab}}
         << "CmReset" << true;
+    QTest::newRow("F10 Esc Esc, back by keyboard")
+        << "txtGL1" << QList<Step>{{Step::kF10}, {Step::kEsc}, {Step::kEsc}} << "txtGL1" << false;
+    QTest::newRow("F10 Esc, click on txtGL2")
+        << "txtGL1" << QList<Step>{{Step::kF10}, {Step::kEsc}, Click("txtGL2")} << "txtGL2" << true;
+    QTest::newRow("name: F10 Esc Esc, then Tab")
+        << "txtTN1" << QList<Step>{{Step::kF10}, {Step::kEsc}, {Step::kEsc}, {Step::kTab}}
+        << "txtTN2" << true;
     QTest::newRow("Alt twice, back by keyboard")
         << "txtGL1" << QList<Step>{{Step::kAlt}, {Step::kAlt}} << "txtGL1" << false;
     QTest::newRow("another window, then a click on txtGL2")
@@ -205,6 +213,10 @@ class RaceWindowKeysTest : public WindowTest {
         case Step::kAlt: key(Qt::Key_Alt); break;
         case Step::kAltF:
           key(Qt::Key_F, Qt::AltModifier);
+          QTRY_VERIFY(QApplication::activePopupWidget());
+          break;
+        case Step::kF10:
+          key(Qt::Key_F10);
           QTRY_VERIFY(QApplication::activePopupWidget());
           break;
         case Step::kMenuByMouse: {
@@ -264,6 +276,31 @@ class RaceWindowKeysTest : public WindowTest {
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(itemKey));
     QTRY_COMPARE(chosen.count(), 1);
     if (action == "Exit") QTRY_VERIFY(!w_->isVisible());
+  }
+
+  // F10 opens the File menu from any control, as the desktops' own
+  // programs do; Right goes on to Help, where A chooses About; after the
+  // box F10 opens the File menu again.
+  void f10OpensTheFirstMenu() {
+    auto name = [](const QWidget* w) { return w ? w->objectName() : QString("none"); };
+    for (const char* from : {"txtGL1", "CmReset"}) {
+      w_->findChild<QWidget*>(from)->setFocus(Qt::TabFocusReason);
+      QSignalSpy about(action("About"), &QAction::triggered);
+      ModalCloser closer;
+      key(Qt::Key_F10);
+      QTRY_COMPARE(name(QApplication::activePopupWidget()), QString("File"));
+      key(Qt::Key_Right);
+      QTRY_COMPARE(name(QApplication::activePopupWidget()), QString("Help"));
+      key(Qt::Key_A);
+      QTRY_COMPARE(about.count(), 1);
+      QTRY_COMPARE(closer.closed(), 1);
+      QTRY_COMPARE(name(QApplication::activePopupWidget()), QString("none"));
+      QTRY_COMPARE(name(QApplication::focusWidget()), QString(from));
+    }
+    key(Qt::Key_F10);
+    QTRY_COMPARE(name(QApplication::activePopupWidget()), QString("File"));
+    key(Qt::Key_Escape);
+    QTRY_COMPARE(name(QApplication::activePopupWidget()), QString("none"));
   }
 
   void menusInOrder() {

@@ -2,6 +2,7 @@
 // The window on screen: its start state and places, colours read back from
 // a grab, captions that fit and keep clear of the frames, the About box.
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QImage>
@@ -15,6 +16,7 @@
 
 #include "print/qt_internals.h"
 #include "tests/support/modal.h"
+#include "tests/support/print_helpers.h"
 #include "tests/ui/window_fixture.h"
 
 using namespace karvolt::test_support;
@@ -46,8 +48,12 @@ QColor PixelAt(const QImage& image, const QWidget* top, const QWidget* w, QPoint
 
 // The palettes of windowColours.
 enum Scheme { kStylePalette, kDark, kBoxBaseOfItsOwn };
+// How a user opens one of the program's message boxes.
+using BoxOpener = void (*)(karvolt::RaceWindow& w);
 
 }  // namespace
+
+Q_DECLARE_METATYPE(BoxOpener)
 
 class WindowLookTest : public WindowTest {
   Q_OBJECT
@@ -70,20 +76,38 @@ class WindowLookTest : public WindowTest {
              qPrintable(QString("the date field shows \"%1\", not \"%2\"").arg(date, Today())));
     QCOMPARE(w_->windowState(), Qt::WindowNoState);
     QCOMPARE(w_->windowTitle(), QString("Baseball Probability"));
-    QCOMPARE(w_->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
-    // The window's icon is the launcher's at 32 px, pixel for pixel, as
-    // both are drawn (premultiplied).
-    const QImage launcher =
-        QImage(KARVOLT_LAUNCHER_ICON_32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage shown = w_->windowIcon()
-                             .pixmap(QSize(32, 32), 1.0)
-                             .toImage()
-                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(shown.size(), launcher.size());
-    int differ = 0;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) differ += shown.pixel(x, y) != launcher.pixel(x, y);
-    QCOMPARE(differ, 0);
+    // The window's icon has every size the package installs for the
+    // launcher, each the launcher's pixel for pixel as both are drawn
+    // (premultiplied); at twice the scale, 32 px is drawn from the 64 px
+    // image, not scaled up.
+    auto differing = [](const QImage& a, const QImage& b) {
+      const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      if (x.size() != y.size()) return -1;
+      int differ = 0;
+      for (int py = 0; py < x.height(); ++py)
+        for (int px = 0; px < x.width(); ++px) differ += x.pixel(px, py) != y.pixel(px, py);
+      return differ;
+    };
+    const QIcon icon = w_->windowIcon();
+    QList<QSize> installed;
+    for (const QString& dir : QDir(KARVOLT_LAUNCHER_ICONS).entryList({"*x*"}, QDir::Dirs)) {
+      const QImage launcher(
+          QString(KARVOLT_LAUNCHER_ICONS "/%1/apps/org.karvolt.karvolt.png").arg(dir));
+      QVERIFY2(!launcher.isNull(), qPrintable(dir));
+      installed << launcher.size();
+      QCOMPARE(differing(icon.pixmap(launcher.size(), 1.0).toImage(), launcher), 0);
+    }
+    QCOMPARE(installed.size(), 8);
+    std::sort(installed.begin(), installed.end(),
+              [](QSize a, QSize b) { return a.width() < b.width(); });
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, installed);
+    const QImage at_twice = icon.pixmap(QSize(32, 32), 2.0).toImage();
+    QCOMPARE(
+        differing(at_twice, QImage(KARVOLT_LAUNCHER_ICONS "/64x64/apps/org.karvolt.karvolt.png")),
+        0);
     for (const char* f : kFields)
       if (QByteArray(f) != "txtDate") QVERIFY2(edit(f)->text().isEmpty(), f);
     QCOMPARE(results(), QString("|||||||"));
@@ -238,6 +262,108 @@ class WindowLookTest : public WindowTest {
     QVERIFY2(box_width <= screen_width, qPrintable(QString::number(box_width)));
     QVERIFY2(label_width >= std::min(longest, screen_width - (box_width - label_width)),
              qPrintable(QString("label %1, longest line %2").arg(label_width).arg(longest)));
+  }
+
+  // Every message box shows its whole text at the desktop's font sizes
+  // from 8 to 24 points: within the screen, no line cut off at the box's
+  // edge, no line below its bottom. Run on screens of 1366 x 768 and
+  // 1920 x 1080 (see CMakeLists.txt); the desktop's font is the
+  // application's, which the box takes (it is a window of its own).
+  void messageBoxesShowTheirWholeText_data() {
+    QTest::addColumn<BoxOpener>("open");
+    QTest::addColumn<int>("points");
+    const std::pair<const char*, BoxOpener> boxes[] = {
+        {"About", [](karvolt::RaceWindow& w) { w.findChild<QAction*>("About")->trigger(); }},
+        {"engine failure",
+         [](karvolt::RaceWindow& w) {
+           w.findChild<QLineEdit*>("txtGL1")->setText("512");
+           w.findChild<QLineEdit*>("txtGL2")->setText("512");
+           QTest::keyClick(w.findChild<QLineEdit*>("txtGL1"), Qt::Key_Return);
+         }},
+        {"print failure",
+         [](karvolt::RaceWindow& w) {
+           w.printerSettings().Confirm(FileChoice("/nonexistent/folder/report.pdf"));
+           w.findChild<QAction*>("Print")->trigger();
+         }},
+    };
+    for (const auto& [name, open] : boxes)
+      for (int points : {8, 11, 14, 16, 18, 20, 22, 24})
+        QTest::addRow("%s at %d pt", name, points) << open << points;
+  }
+  void messageBoxesShowTheirWholeText() {
+    QFETCH(BoxOpener, open);
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QFont desktop("DejaVu Sans");
+    desktop.setPointSize(points);
+    QApplication::setFont(desktop);
+    QStringList faults;
+    QString text;
+    ModalCloser closer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      QVERIFY(QTest::qWaitForWindowExposed(box));
+      text = box->text();
+      auto* label = box->findChild<QLabel*>(karvolt::kMessageBoxLabel);
+      QVERIFY(label);
+      QCOMPARE(QFontInfo(label->font()).pointSize(), points);
+      const QRect screen = box->screen()->availableGeometry();
+      // A Wayland window knows its size, not its place on the screen.
+      const bool placed = QGuiApplication::platformName() != "wayland";
+      if (placed ? !screen.contains(box->frameGeometry())
+                 : box->frameGeometry().width() > screen.width() ||
+                       box->frameGeometry().height() > screen.height())
+        faults << QString("box %1 outside the screen %2")
+                      .arg(QDebug::toString(box->frameGeometry()), QDebug::toString(screen));
+      const QRect shown(label->mapTo(box, QPoint(0, 0)), label->size());
+      if (!box->rect().contains(shown))
+        faults << QString("text %1 beyond the box %2")
+                      .arg(QDebug::toString(shown), QDebug::toString(box->rect()));
+      // What the text needs at the width it has.
+      const QFontMetrics fm(label->font());
+      int longest = 0;
+      for (const QString& line : box->text().split('\n'))
+        longest = std::max(longest, fm.horizontalAdvance(line));
+      const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                           : fm.lineSpacing() * int(box->text().count('\n') + 1);
+      if (label->height() < needed)
+        faults << QString("text %1 px high, needs %2").arg(label->height()).arg(needed);
+      if (!label->wordWrap() && label->width() < longest)
+        faults << QString("text %1 px wide, its longest line %2").arg(label->width()).arg(longest);
+      auto* ok = box->button(QMessageBox::Ok);
+      if (ok->mapTo(box, QPoint(0, 0)).y() < shown.bottom()) faults << "OK over the text";
+    });
+    open(*w_);
+    QCOMPARE(closer.closed(), 1);
+    QVERIFY2(faults.isEmpty(), qPrintable(text.section('\n', 0, 0) + ": " + faults.join("; ")));
+  }
+
+  // The About box's OK, which has the keyboard and which Enter presses,
+  // shows its focus ring as it opens, whether the box was opened by mouse
+  // or by keys; closed and opened again, the same.
+  void okShowsItsFocus() {
+    QList<bool> focused, ringed;
+    ModalCloser closer([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      QTRY_VERIFY(ok->hasFocus());
+      focused << ok->hasFocus();
+      const QImage with = ok->grab().toImage();
+      ok->clearFocus();
+      const QImage without = ok->grab().toImage();
+      ok->setFocus(Qt::ActiveWindowFocusReason);
+      ringed << (with != without);
+    });
+    action("About")->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+    QTest::keyClick(edit("txtGL1"), Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_A);
+    QTRY_COMPARE(closer.closed(), 2);
+    QCOMPARE(focused, QList<bool>({true, true}));
+    QCOMPARE(ringed, QList<bool>({true, true}));
   }
 
   void resizingMovesNothing() {
