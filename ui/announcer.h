@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the window says to a screen reader when a command changes what it
+// shows while the focus stays where it was. Orca speaks neither a label's new
+// caption (unless that label has the focus) nor, from Qt 6.4, a text box's
+// new description; it speaks a notification as it appears. So the window
+// owns one notification that never shows on screen: it takes no place in
+// the layout and paints nothing. Each message becomes its name, and the
+// screen reader is told that it appeared, which is how it hears a desktop
+// notification.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace karvolt {
+
+// The accessible object name of the window's notification.
+inline constexpr const char* kNotificationName = "ScreenReaderNotice";
+
+class Announcer {
+ public:
+  // A hidden notification, a child of `window`.
+  explicit Announcer(QWidget& window);
+
+  // A mark appeared beside the field with this caption: said as the mark
+  // and the caption without its colon ("ERROR --> Games left to play each
+  // other"), in the next message.
+  void MarkAppeared(const QString& field_caption);
+  // The probability as the result label P now reads to a screen reader
+  // (its accessible name: "0.7880", "One", "empty"): "P = 0.7880" in the
+  // next message.
+  void ProbabilityShown(const QString& p_name);
+  // Says what was noted since the last message, in one message, in the
+  // order noted and joined by ". ": "ERROR --> Games 1st place team is
+  // ahead. P = 0.7880". Nothing noted, nothing is said.
+  void Say();
+
+  // The notification (for tests).
+  QWidget* notification() const { return notice_; }
+
+ private:
+  QWidget* notice_;
+  QStringList pending_;
+};
+
+}  // namespace karvolt
