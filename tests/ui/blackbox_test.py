@@ -13,7 +13,6 @@ from gi.repository import GLib
 
 karvolt = sys.argv[1]
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-app_proc = subprocess.Popen([karvolt], env=env)
 failures = []
 
 GL1 = "Games left to play by 1st place team:"
@@ -134,6 +133,11 @@ def click_field(app, name):
 pyatspi.Registry.registerEventListener(on_description_change,
                                        "object:property-change:accessible-description")
 pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+# Started once the listeners are registered, as a screen reader runs before
+# the programs it reads: Qt asks for the registered listeners once at start
+# and only then follows new registrations, so one made in between would be
+# missed.
+app_proc = subprocess.Popen([karvolt], env=env)
 try:
     window = subprocess.run(
         ["xdotool", "search", "--sync", "--name", "Baseball Probability"],
