@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
+#include <QMetaObject>
 #include <QWidget>
 
 #include "input/race_form.h"
@@ -27,7 +29,7 @@ QAccessibleInterface* NoticeAccessible(const QString&, QObject* object) {
 
 }  // namespace
 
-Announcer::Announcer(QWidget& window) {
+Announcer::Announcer(QWidget& window) : window_(window) {
   static const bool installed = [] {
     QAccessible::installFactory(NoticeAccessible);
     return true;
@@ -39,6 +41,7 @@ Announcer::Announcer(QWidget& window) {
   notice_->setGeometry(0, 0, 0, 0);
   notice_->setVisible(false);
   notice_->setFocusPolicy(Qt::NoFocus);
+  window_.installEventFilter(this);
 }
 
 void Announcer::MarkAppeared(const QString& field_caption) {
@@ -51,10 +54,27 @@ void Announcer::ProbabilityShown(const QString& p_name) { pending_ << "P = " + p
 
 void Announcer::Say() {
   if (pending_.isEmpty()) return;
+  message_ = pending_.join(". ");
+  pending_.clear();
+  if (window_.isActiveWindow()) Send();
+  else waiting_ = true;
+}
+
+bool Announcer::eventFilter(QObject* watched, QEvent* event) {
+  // The window's activation reaches the accessibility bridge first (its
+  // filter is the application's); the focus moves into the window after
+  // it, within the same activation. The message is sent once that is done.
+  if (watched == &window_ && event->type() == QEvent::WindowActivate && waiting_) {
+    waiting_ = false;
+    QMetaObject::invokeMethod(this, &Announcer::Send, Qt::QueuedConnection);
+  }
+  return false;
+}
+
+void Announcer::Send() {
   // The name first, so that it is there when the screen reader, told that
   // the notification appeared, reads it.
-  notice_->setAccessibleName(pending_.join(". "));
-  pending_.clear();
+  notice_->setAccessibleName(message_);
   QAccessibleEvent shown(notice_, QAccessible::ObjectShow);
   QAccessible::updateAccessibility(&shown);
 }

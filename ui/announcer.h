@@ -9,6 +9,7 @@
 // notification.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,7 @@ namespace karvolt {
 // The accessible object name of the window's notification.
 inline constexpr const char* kNotificationName = "ScreenReaderNotice";
 
-class Announcer {
+class Announcer : public QObject {
  public:
   // A hidden notification, a child of `window`.
   explicit Announcer(QWidget& window);
@@ -34,15 +35,25 @@ class Announcer {
   void ProbabilityShown(const QString& p_name);
   // Says what was noted since the last message, in one message, in the
   // order noted and joined by ". ": "ERROR --> Games 1st place team is
-  // ahead. P = 0.7880". Nothing noted, nothing is said.
+  // ahead. P = 0.7880". Nothing noted, nothing is said. While the window
+  // is not the active one (a message box of the command has just closed),
+  // the message waits until the window is active again and the focus is
+  // back in it, so that the screen reader's own words for the window and
+  // the field come first and the message is not cut short by them; a newer
+  // message replaces one still waiting.
   void Say();
 
-  // The notification (for tests).
-  QWidget* notification() const { return notice_; }
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Send();
+
+  QWidget& window_;
   QWidget* notice_;
   QStringList pending_;
+  QString message_;
+  bool waiting_ = false;
 };
 
 }  // namespace karvolt

@@ -26,17 +26,22 @@ void RecordDescriptionChange(QAccessibleEvent* event) {
 }
 
 // What the window said to a screen reader: the name of each notification
-// as it appeared, and whether a modal box was still open then.
+// as it appeared, and whether the window had the keyboard back then (no box
+// open, the window active, the focus in one of its controls).
 struct Said {
   QString text;
-  bool over_a_box;
+  bool window_has_keyboard;
 };
 QList<Said> said;
 void RecordNotification(QAccessibleEvent* event) {
   if (event->type() != QAccessible::ObjectShow) return;
   QAccessibleInterface* a = event->accessibleInterface();
-  if (a && a->role() == QAccessible::Notification)
-    said << Said{a->text(QAccessible::Name), QApplication::activeModalWidget() != nullptr};
+  if (!a || a->role() != QAccessible::Notification) return;
+  QWidget* window = a->object() ? static_cast<QWidget*>(a->object())->window() : nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  said << Said{a->text(QAccessible::Name), !QApplication::activeModalWidget() && window &&
+                                               window->isActiveWindow() && focus &&
+                                               focus->window() == window};
 }
 
 }  // namespace
@@ -214,15 +219,18 @@ class AccessibilityTest : public WindowTest {
   // probability, before it each mark that appeared; after Check Input the
   // marks that appeared. A mark that stands is not said again, Reset says
   // nothing, and after an engine failure the emptied probability is said
-  // once its box has closed. The notification never shows on screen. In
-  // sequence: each step and what was said during it.
+  // once its box has closed and the window has the keyboard back (a box
+  // that takes the keyboard first, as a user's does). The notification
+  // never shows on screen. In sequence: each step and what was said during
+  // it.
   void resultsSaidToAScreenReader() {
     const bool announcing = QGuiApplication::platformName() == "xcb";
     if (!announcing) QSKIP("Qt sends accessibility events only to a bridge (accessibility_on_x)");
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 5000);
     const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(RecordNotification);
     auto restore = qScopeGuard([before] { QAccessible::installUpdateHandler(before); });
-    ModalCloser closer;
+    bool box_took_keyboard = false;
+    ModalCloser closer([&](QWidget* box) { box_took_keyboard = QTest::qWaitForWindowActive(box); });
     auto fill = [&](const QStringList& values) {
       const char* const fields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA"};
       for (int i = 0; i < 4; ++i) edit(fields[i])->setText(values[i]);
@@ -276,15 +284,18 @@ class AccessibilityTest : public WindowTest {
     for (const auto& s : steps) {
       said.clear();
       s.act();
+      // Said at once, or, after a box, once the window is active again.
+      if (!s.said.isEmpty()) QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 5000);
       QStringList texts;
       for (const Said& one : said) {
         texts << one.text;
-        QVERIFY2(!one.over_a_box, s.step);  // said once the box has gone
+        QVERIFY2(one.window_has_keyboard, s.step);
       }
       QVERIFY2(texts == s.said, qPrintable(QString("%1: said %2").arg(s.step, texts.join(" | "))));
       QCOMPARE(closer.closed(), s.boxes);
       QVERIFY2(notice && !notice->isVisible(), s.step);
     }
+    QVERIFY(box_took_keyboard);
   }
 
   void accessibleNames() {
