@@ -56,15 +56,21 @@ void Announcer::Say() {
   if (pending_.isEmpty()) return;
   message_ = pending_.join(". ");
   pending_.clear();
-  if (window_.isActiveWindow()) Send();
+  // A window that was never active (a compositor without a seat) has
+  // nothing to wait for.
+  if (window_.isActiveWindow() || !lost_activation_) Send();
   else waiting_ = true;
 }
 
 bool Announcer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &window_) return false;
+  if (event->type() == QEvent::WindowDeactivate) lost_activation_ = true;
+  if (event->type() != QEvent::WindowActivate) return false;
+  lost_activation_ = false;
   // The window's activation reaches the accessibility bridge first (its
   // filter is the application's); the focus moves into the window after
   // it, within the same activation. The message is sent once that is done.
-  if (watched == &window_ && event->type() == QEvent::WindowActivate && waiting_) {
+  if (waiting_) {
     waiting_ = false;
     QMetaObject::invokeMethod(this, &Announcer::Send, Qt::QueuedConnection);
   }

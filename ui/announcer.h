@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the window says to a screen reader when a command changes what it
 // shows while the focus stays where it was. Orca speaks neither a label's new
-// caption (unless that label has the focus) nor, from Qt 6.4, a text box's
-// new description; it speaks a notification as it appears. So the window
-// owns one notification that never shows on screen: it takes no place in
-// the layout and paints nothing. Each message becomes its name, and the
-// screen reader is told that it appeared, which is how it hears a desktop
-// notification.
+// caption (unless that label has the focus) nor a text box's new description
+// as Qt 6.4 sends it (with the object where Orca expects the text); it
+// speaks a notification as it appears. So the window owns one notification
+// that never shows on screen: it takes no place in the layout and paints
+// nothing. Each message becomes its name, and the screen reader is told
+// that it appeared, which is how it hears a desktop notification.
 #pragma once
 
 #include <QObject>
@@ -36,11 +36,11 @@ class Announcer : public QObject {
   // Says what was noted since the last message, in one message, in the
   // order noted and joined by ". ": "ERROR --> Games 1st place team is
   // ahead. P = 0.7880". Nothing noted, nothing is said. While the window
-  // is not the active one (a message box of the command has just closed),
-  // the message waits until the window is active again and the focus is
-  // back in it, so that the screen reader's own words for the window and
-  // the field come first and the message is not cut short by them; a newer
-  // message replaces one still waiting.
+  // has lost the activation it had (a message box of the command has just
+  // closed), the message waits until the window is active again and the
+  // focus is back in it, so that the screen reader's own words for the
+  // window and the field come first and do not cut the message short; a
+  // newer message replaces one still waiting.
   void Say();
 
  protected:
@@ -54,6 +54,7 @@ class Announcer : public QObject {
   QStringList pending_;
   QString message_;
   bool waiting_ = false;
+  bool lost_activation_ = false;
 };
 
 }  // namespace karvolt
