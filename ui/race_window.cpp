@@ -216,7 +216,10 @@ void RaceWindow::SetFieldText(Field f, const std::string& text) {
 }
 
 void RaceWindow::SetMark(Mark m, const std::string& caption) {
-  ShowLabelText(*controls_.marks[static_cast<int>(m)], QString::fromStdString(caption));
+  QLabel& mark = *controls_.marks[static_cast<int>(m)];
+  if (mark.text().isEmpty() && !caption.empty())
+    announcer_.MarkAppeared(controls_.marked[static_cast<int>(m)]->accessibleName());
+  ShowLabelText(mark, QString::fromStdString(caption));
   // While the mark stands, a screen reader hears that its field is in error.
   controls_.marked[static_cast<int>(m)]->SetInError(!caption.empty());
 }
@@ -279,13 +282,30 @@ void RaceWindow::SetResultText(Result r, const std::string& caption) {
   ShowLabelText(*controls_.results[static_cast<int>(r)], QString::fromStdString(caption));
 }
 
-void RaceWindow::UpdateOutputCommand() { UpdateOutput(*this, race_, message_); }
+// The focus stays where it was, so a screen reader is told what changed:
+// the marks that appeared and the probability (the other results it reads
+// when asked).
+void RaceWindow::UpdateOutputCommand() {
+  UpdateOutput(*this, race_, message_);
+  SayResults();
+}
 
-void RaceWindow::CheckInputsCommand() { CheckInputs(*this, race_); }
+void RaceWindow::CheckInputsCommand() {
+  CheckInputs(*this, race_);
+  announcer_.Say();
+}
 
 void RaceWindow::AboutCommand() { message_(AboutText(info_)); }
 
-void RaceWindow::TestCommand() { TestRace(*this, race_, message_); }
+void RaceWindow::TestCommand() {
+  TestRace(*this, race_, message_);
+  SayResults();
+}
+
+void RaceWindow::SayResults() {
+  announcer_.ProbabilityShown(controls_.results[static_cast<int>(Result::P)]->accessibleName());
+  announcer_.Say();
+}
 
 void RaceWindow::ResetCommand() { ResetForm(*this, TodayText().toStdString()); }
 

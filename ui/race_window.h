@@ -17,6 +17,7 @@
 #include "print/print_job.h"
 #include "print/print_setup.h"
 #include "report/program_info.h"
+#include "ui/announcer.h"
 #include "ui/window_layout.h"
 
 namespace karvolt {
@@ -70,11 +71,14 @@ class RaceWindow : public QMainWindow, public RaceForm {
   void LostFocus(Field f);
   void ShowColours();
   void ShowColour(Tinted t);
+  void SayResults();
 
   RaceState& race_;
   ProgramInfo info_;
   MessageFn message_;
   WindowControls controls_;
+  // What a screen reader is told after a command (see UpdateOutputCommand).
+  Announcer announcer_{*this};
   // The field that held the focus when a menu, a popup or another window
   // took it: its LostFocus runs when the focus lands on another control.
   int focus_away_from_ = -1;

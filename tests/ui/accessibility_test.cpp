@@ -12,6 +12,7 @@
 
 #include "tests/support/modal.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/announcer.h"
 
 using namespace karvolt::test_support;
 using karvolt::RaceState;
@@ -22,6 +23,25 @@ namespace {
 QList<QObject*> description_changes;
 void RecordDescriptionChange(QAccessibleEvent* event) {
   if (event->type() == QAccessible::DescriptionChanged) description_changes << event->object();
+}
+
+// What the window said to a screen reader: the name of each notification
+// as it appeared, and whether the window had the keyboard back then (no box
+// open, the window active, the focus in one of its controls).
+struct Said {
+  QString text;
+  bool window_has_keyboard;
+};
+QList<Said> said;
+void RecordNotification(QAccessibleEvent* event) {
+  if (event->type() != QAccessible::ObjectShow) return;
+  QAccessibleInterface* a = event->accessibleInterface();
+  if (!a || a->role() != QAccessible::Notification) return;
+  QWidget* window = a->object() ? static_cast<QWidget*>(a->object())->window() : nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  said << Said{a->text(QAccessible::Name), !QApplication::activeModalWidget() && window &&
+                                               window->isActiveWindow() && focus &&
+                                               focus->window() == window};
 }
 
 }  // namespace
@@ -192,6 +212,90 @@ class AccessibilityTest : public WindowTest {
                             s.announced.begin(), s.announced.end()),
                  s.step);
     }
+  }
+
+  // With the focus kept in a field or on a button, what a command changed
+  // is said to a screen reader as a notification: after an update the
+  // probability, before it each mark that appeared; after Check Input the
+  // marks that appeared. A mark that stands is not said again, Reset says
+  // nothing, and after an engine failure the emptied probability is said
+  // once its box has closed and the window has the keyboard back (a box
+  // that takes the keyboard first, as a user's does). The notification
+  // never shows on screen. In sequence: each step and what was said during
+  // it.
+  void resultsSaidToAScreenReader() {
+    const bool announcing = QGuiApplication::platformName() == "xcb";
+    if (!announcing) QSKIP("Qt sends accessibility events only to a bridge (accessibility_on_x)");
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 5000);
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(RecordNotification);
+    auto restore = qScopeGuard([before] { QAccessible::installUpdateHandler(before); });
+    bool box_took_keyboard = false;
+    ModalCloser closer([&](QWidget* box) { box_took_keyboard = QTest::qWaitForWindowActive(box); });
+    auto fill = [&](const QStringList& values) {
+      const char* const fields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA"};
+      for (int i = 0; i < 4; ++i) edit(fields[i])->setText(values[i]);
+    };
+    const QString ge_mark = "ERROR --> Games left to play each other";
+    const QString ga_mark = "ERROR --> Games 1st place team is ahead";
+    const struct {
+      const char* step;
+      std::function<void()> act;
+      QStringList said;
+      int boxes;
+    } steps[] = {
+        {"Help > Test", [&] { action("Test")->trigger(); }, {"P = 0.7880"}, 0},
+        {"Enter with games each other above games left",
+         [&] {
+           fill({"6", "7", "8", "1.5"});
+           enter("txtGE");
+         },
+         {ge_mark + ". P = empty"},
+         0},
+        {"Check Input, the mark standing",
+         [&] { QTest::mouseClick(button("CheckInput"), Qt::LeftButton); },
+         {},
+         0},
+        {"Update Output, games each other mended, a lead of the wrong parity",
+         [&] {
+           fill({"6", "7", "0", "1"});
+           QTest::mouseClick(button("ComUpdateOutput"), Qt::LeftButton);
+         },
+         {ga_mark + ". P = 0.7880"},
+         0},
+        {"Enter again, the mark standing", [&] { enter("txtGA"); }, {"P = 0.7880"}, 0},
+        {"Reset", [&] { QTest::mouseClick(button("CmReset"), Qt::LeftButton); }, {}, 0},
+        {"Enter with too many games for the engine",
+         [&] {
+           fill({"512", "512", "0", "0"});
+           enter("txtGL1");
+         },
+         {"P = empty"},
+         1},
+        {"Check Input with games each other above games left",
+         [&] {
+           fill({"3", "5", "4", "0"});
+           QTest::mouseClick(button("CheckInput"), Qt::LeftButton);
+         },
+         {ge_mark},
+         1},
+        {"Enter in the date field", [&] { enter("txtDate"); }, {"P = empty"}, 1},
+    };
+    QWidget* notice = w_->findChild<QWidget*>(karvolt::kNotificationName);
+    for (const auto& s : steps) {
+      said.clear();
+      s.act();
+      // Said at once, or, after a box, once the window is active again.
+      if (!s.said.isEmpty()) QTRY_VERIFY_WITH_TIMEOUT(!said.isEmpty(), 5000);
+      QStringList texts;
+      for (const Said& one : said) {
+        texts << one.text;
+        QVERIFY2(one.window_has_keyboard, s.step);
+      }
+      QVERIFY2(texts == s.said, qPrintable(QString("%1: said %2").arg(s.step, texts.join(" | "))));
+      QCOMPARE(closer.closed(), s.boxes);
+      QVERIFY2(notice && !notice->isVisible(), s.step);
+    }
+    QVERIFY(box_took_keyboard);
   }
 
   void accessibleNames() {

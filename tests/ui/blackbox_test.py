@@ -13,7 +13,6 @@ from gi.repository import GLib
 
 karvolt = sys.argv[1]
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-app_proc = subprocess.Popen([karvolt], env=env)
 failures = []
 
 GL1 = "Games left to play by 1st place team:"
@@ -81,17 +80,39 @@ def on_description_change(event):
         announced.append((event.source.name, event.source.description))
 
 
-def take_announcements(timeout=5):
-    """The description changes of text boxes delivered within the time."""
+# What the program says to a screen reader without moving the focus: the
+# notifications it shows, which Orca speaks as they appear (a label's new
+# name it speaks only while that label has the focus).
+spoken = []
+
+
+def on_showing(event):
+    if event.detail1 and event.source is not None \
+            and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+        spoken.append(event.source.name)
+
+
+def take(events, timeout=5):
+    """The events of this kind delivered so far, waiting a bounded time for one."""
     context = GLib.MainContext.default()
     deadline = time.time() + timeout
-    while not announced and time.time() < deadline:
+    while not events and time.time() < deadline:
         while context.iteration(False):
             pass
         time.sleep(0.05)
-    taken = list(announced)
-    announced.clear()
+    taken = list(events)
+    events.clear()
     return taken
+
+
+def take_announcements():
+    """The description changes of text boxes delivered so far."""
+    return take(announced)
+
+
+def take_spoken():
+    """The notifications shown so far."""
+    return take(spoken)
 
 
 def keys(*names):
@@ -111,6 +132,12 @@ def click_field(app, name):
 
 pyatspi.Registry.registerEventListener(on_description_change,
                                        "object:property-change:accessible-description")
+pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+# Started once the listeners are registered, as a screen reader runs before
+# the programs it reads: Qt asks for the registered listeners once at start
+# and only then follows new registrations, so one made in between would be
+# missed.
+app_proc = subprocess.Popen([karvolt], env=env)
 try:
     window = subprocess.run(
         ["xdotool", "search", "--sync", "--name", "Baseball Probability"],
@@ -146,6 +173,9 @@ try:
         keys("Return")
 
         wait_for("P", lambda: labels(app).get(P), "0.7556")
+        # The focus stays in the field: the new probability is said to the
+        # screen reader once, the other results are read when asked.
+        check("P said after Enter", take_spoken(), ["P = 0.7556"])
         # 6, 7, 2 against each other, 1.5 ahead: Q = 1001 / 4096.
         expected = {
             P: "0.7556",
@@ -181,12 +211,35 @@ try:
         check("games each other described in error", described(app, GE), "ERROR -->")
         check("error announced", take_announcements(), [(GE, "ERROR -->")])
         check("games ahead not described in error", described(app, GA), "")
+        # The mark is said as it appears, with the emptied probability.
+        check("mark and P said", take_spoken(),
+              ["ERROR --> Games left to play each other. P = empty"])
+        # Enter again: the mark that stands is not said again.
+        keys("Return")
+        check("P said, the standing mark not again", take_spoken(), ["P = empty"])
         keys("ctrl+a")
         type_text("2")
         keys("Return")
         wait_for("games-each-other mark mended", lambda: labels(app).get(GE), "empty")
         check("games each other no longer in error", described(app, GE), "")
         check("mending announced", take_announcements(), [(GE, "")])
+        check("P said after mending", take_spoken(), ["P = 0.7556"])
+
+        # Help > Test from the menu: the new race's probability is said.
+        keys("alt+h", "t")
+        wait_for("P after Help > Test", lambda: labels(app).get(P), "0.7880")
+        check("P said after Help > Test", take_spoken(), ["P = 0.7880"])
+        # A lead of the wrong parity in the field that has the focus: its
+        # mark is said, and the results, computed all the same.
+        click_field(app, GA)
+        keys("ctrl+a")
+        type_text("1")
+        keys("Return")
+        wait_for("games-ahead mark on error", lambda: labels(app).get(GA), "ERROR -->")
+        check("games-ahead mark and P said", take_spoken(),
+              ["ERROR --> Games 1st place team is ahead. P = 0.7880"])
+        check("games ahead described in error", described(app, GA), "ERROR -->")
+        check("games-ahead error announced", take_announcements(), [(GA, "ERROR -->")])
 
     # Ended as a user ends it, File > Exit, so that the program runs its own
     # shutdown (and, in a sanitizer build, the leak check at exit).
