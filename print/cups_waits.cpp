@@ -165,8 +165,8 @@ struct BoundedServerWaits::Relay {
           } else if (l.answered) {
             // The rest of a request answered already: dropped.
           } else {
-            // A link opened while the window was frozen meets the server
-            // only if the freeze is over.
+            // A link's first request meets the server, unless the window
+            // is frozen already.
             if (l.server < 0 && !frozen) l.server = ConnectUpstream(upstream, port, limit);
             if (l.server < 0) Refuse(l);
             else if (!WriteAll(l.server, buffer, size_t(n))) closed = true;
@@ -197,13 +197,11 @@ struct BoundedServerWaits::Relay {
       }
       std::erase_if(links, [](const Link& l) { return l.client < 0; });
       if (fds[1].revents & POLLIN) {
+        // The server is met when the link's first request comes; where it
+        // cannot be, that request is answered in its stead (a link closed
+        // at once would have libcups reconnect at once, again and again).
         const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) {
-          Link l{client, frozen ? -1 : ConnectUpstream(upstream, port, limit)};
-          // No server: the client finds none, as it would without the relay.
-          if (l.server < 0 && !frozen) ::close(client);
-          else links.push_back(l);
-        }
+        if (client >= 0) links.push_back(Link{client});
       }
       if (fds[0].revents & POLLIN) {
         char drain[64];

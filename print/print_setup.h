@@ -81,10 +81,10 @@ class PrinterSettings {
   // one line saying so goes to the "karvolt.print" log, `show` shows
   // kSetupNoServerText, and the dialog then opens without the server, with
   // printing to a file alone. While the dialog is built and open, the window
-  // is never frozen on the server for more than half of wait() at a time
-  // (BoundedServerWaits): so from the menu to the dialog or the box stays
-  // within wait().
-  // `before_dialog`, where given, runs just before the dialog shows.
+  // is not frozen on the server for more than two fifths of wait() at a
+  // time (BoundedServerWaits): so from the menu to the dialog or the box
+  // stays within wait(). `before_dialog`, where given, runs just before the
+  // box or the dialog shows.
   bool Setup(QWidget* parent, const MessageFn& show = {},
              const std::function<void()>& before_dialog = {});
 
