@@ -13,7 +13,6 @@ from gi.repository import GLib
 
 karvolt = sys.argv[1]
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-app_proc = subprocess.Popen([karvolt], env=env)
 failures = []
 
 GL1 = "Games left to play by 1st place team:"
@@ -125,8 +124,12 @@ def click_field(app, name):
                     str(box.y + box.height // 2), "click", "1"], check=True)
 
 
+# The listener is registered before the program starts, so that its
+# accessibility bridge finds it among the registered events as it starts,
+# rather than learning of it later, at a moment nothing on the bus tells.
 pyatspi.Registry.registerEventListener(on_description_change,
                                        "object:property-change:accessible-description")
+app_proc = subprocess.Popen([karvolt], env=env)
 try:
     window = subprocess.run(
         ["xdotool", "search", "--sync", "--name", "Baseball Probability"],
