@@ -125,7 +125,7 @@ struct BoundedServerWaits::Relay {
   struct Link {
     int client = -1;
     int server = -1;
-    bool waiting = false;   // the client sent more than the server answered
+    int64_t sent_at = -1;   // when the client last sent, in ms
     bool answered = false;  // in the server's stead
   };
 
@@ -136,7 +136,6 @@ struct BoundedServerWaits::Relay {
     ::shutdown(l.client, SHUT_WR);
     if (l.server >= 0) ::close(l.server);
     l.server = -1;
-    l.waiting = false;
     l.answered = true;
   }
 
@@ -170,15 +169,16 @@ struct BoundedServerWaits::Relay {
             if (l.server < 0 && !frozen) l.server = ConnectUpstream(upstream, port, limit);
             if (l.server < 0) Refuse(l);
             else if (!WriteAll(l.server, buffer, size_t(n))) closed = true;
-            else l.waiting = true;
+            else l.sent_at = NowMs();
           }
         }
         if (!closed && l.server >= 0 && (from_server & (POLLIN | POLLHUP | POLLERR))) {
           const ssize_t n = ::recv(l.server, buffer, sizeof(buffer), 0);
           if (n <= 0 || !WriteAll(l.client, buffer, size_t(n))) closed = true;
-          else l.waiting = false;
         }
-        if (!closed && frozen && l.waiting) {
+        // A request sent since the window's thread last ran its loop is
+        // what keeps it frozen, whether no answer came or half of one.
+        if (!closed && frozen && l.server >= 0 && l.sent_at >= loop_seen.load()) {
           if (!logged) {
             logged = true;
             qCWarning(lcPrint).noquote()
