@@ -2,7 +2,6 @@
 #include "print/bounded_wait.h"
 
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -24,7 +23,10 @@ std::atomic<int> threads_running{0};
 
 int PrintThreadsRunning() { return threads_running.load(); }
 
-bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit) {
+bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit,
+               const WaitClock& clock) {
+  const WaitClock now = clock ? clock : [] { return std::chrono::steady_clock::now(); };
+  const auto start = now();
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
   ++threads_running;
@@ -38,17 +40,15 @@ bool RunWithin(std::function<void()> work, std::chrono::milliseconds limit) {
   // cursor, no nested event loop for it.
   constexpr std::chrono::milliseconds kMoment{100};
   if (finished.wait_for(std::min(limit, kMoment)) == std::future_status::ready) return true;
-  if (limit <= kMoment) return false;
+  const auto over = [&] { return now() - start >= limit; };
+  if (over()) return false;
 
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  QElapsedTimer clock;
-  clock.start();
   QEventLoop loop;
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
-        clock.elapsed() + kMoment.count() >= limit.count())
+    if (finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready || over())
       loop.quit();
   });
   poll.start();

@@ -3,12 +3,12 @@
 
 #include "file/report_file.h"
 #include "print/bounded_wait.h"
+#include "print/cups_waits.h"
 #include "print/qt_internals.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -115,19 +115,23 @@ void ApplyChoice(const PrintChoice& c, QPrinter& to) {
     to.printEngine()->setProperty(kCupsOptions, c.cups_options);
 }
 
-bool PrinterSettings::Setup(QWidget* parent, const std::function<void()>& before_dialog) {
+bool PrinterSettings::Setup(QWidget* parent, const MessageFn& show,
+                            const std::function<void()>& before_dialog) {
   // The print system writes the printer's description to a file as the
   // dialog is built: a limit on file sizes fails that, not the program.
   IgnoreFileSizeSignal();
   // Qt's dialog asks the print system for its printers, the default one
   // and the one it opens on as it is built, on this thread, and waits as
   // long as the server takes. The same questions are asked first on a
-  // thread of its own; the dialog opens only where the answers came
-  // within two fifths of the bound, so that asking them again (about as
-  // long) fits in the rest with room to spare.
+  // thread of its own, the window repainting; the dialog asks the server
+  // again only where the answers came within two fifths of the bound, and
+  // asking them again (about as long) is cut at two fifths too
+  // (BoundedServerWaits), as is any later freeze while the dialog is open:
+  // the two stay within the bound. Otherwise the user is told, and the
+  // dialog opens without the server, with printing to a file, which needs
+  // none.
   const QString queue = choice_ && !choice_->ToFile() ? choice_->printer : QString();
-  QElapsedTimer clock;
-  clock.start();
+  const std::chrono::milliseconds probe_limit = wait_ * 2 / 5;
   const bool answered = RunWithin(
       [queue] {
         const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
@@ -137,18 +141,20 @@ bool PrinterSettings::Setup(QWidget* parent, const std::function<void()>& before
         (void)opened.defaultPageSize();
         (void)opened.supportedDuplexModes();
       },
-      kPrintServerWait);
+      probe_limit);
+  std::optional<NoPrintServer> no_server;
   if (!answered) {
-    qCWarning(lcPrint).noquote() << "Print Setup: the print server did not answer within"
-                                 << kPrintServerWait.count() / 1000 << "s";
-    return false;
-  }
-  if (clock.elapsed() * 5 > kPrintServerWait.count() * 2) {
     qCWarning(lcPrint).noquote()
-        << QString("Print Setup: the print server answers too slowly (%1 s for its printers)")
-               .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
-    return false;
+        << QString(
+               "Print Setup: the print server did not answer within %1 s; printing to a "
+               "file only")
+               .arg(probe_limit.count() / 1000.0);
+    if (before_dialog) before_dialog();
+    if (show) show(kSetupNoServerText);
+    no_server.emplace();
   }
+  std::optional<BoundedServerWaits> bounded;
+  if (answered) bounded.emplace(wait_ * 2 / 5);
 
   // The dialog gets a printer of its own: it writes some choices (the
   // printer list, page order) into it while it is open.

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include "model/message.h"
+#include "print/bounded_wait.h"
 #include "print/qt_internals.h"
 
 class QWidget;
@@ -21,6 +23,12 @@ namespace karvolt {
 
 // The name that print jobs carry in the print system's queue.
 inline constexpr const char* kReportDocName = "Karvolt report";
+
+// What Print Setup shows when the print server does not answer in time,
+// before its dialog opens with printing to a file alone.
+inline constexpr const char* kSetupNoServerText =
+    "The print server did not answer in time, so no printer can be chosen now.\n"
+    "You can still print to a PDF file.";
 
 // Every setting of a printer that Qt's print dialog can change, as plain
 // values: keeping or copying them asks the print system nothing. Either a
@@ -67,15 +75,27 @@ class PrinterSettings {
   // The modal dialog "Print Setup", opened on the confirmed choice (or the
   // default printer), working on a printer of its own: its "OK" confirms
   // what it shows; Cancel, Esc or closing it changes nothing. Returns
-  // whether the user confirmed. The print system must answer within
-  // kPrintServerWait first, the window repainting meanwhile: otherwise the
-  // dialog does not open, one line saying so goes to the "karvolt.print"
-  // log, and the command ends.
-  // `before_dialog`, where given, runs just before the dialog shows.
-  bool Setup(QWidget* parent, const std::function<void()>& before_dialog = {});
+  // whether the user confirmed. The print server is asked first on a thread
+  // of its own, the window repainting meanwhile: where it answers within
+  // two fifths of wait(), the dialog opens with its printers; otherwise
+  // one line saying so goes to the "karvolt.print" log, `show` shows
+  // kSetupNoServerText, and the dialog then opens without the server, with
+  // printing to a file alone. While the dialog is built and open, the window
+  // is not frozen on the server for more than two fifths of wait() at a
+  // time (BoundedServerWaits): so from the menu to the dialog or the box
+  // stays within wait(). `before_dialog`, where given, runs just before the
+  // box or the dialog shows.
+  bool Setup(QWidget* parent, const MessageFn& show = {},
+             const std::function<void()>& before_dialog = {});
+
+  // How long Print Setup lets the print server take: kPrintServerWait,
+  // unless a test sets a shorter one.
+  std::chrono::milliseconds wait() const { return wait_; }
+  void SetWait(std::chrono::milliseconds wait) { wait_ = wait; }
 
  private:
   std::optional<PrintChoice> choice_;
+  std::chrono::milliseconds wait_ = kPrintServerWait;
 };
 
 }  // namespace karvolt

@@ -333,7 +333,11 @@ void RaceWindow::PrintCommand() {
 
 void RaceWindow::PrintSetupCommand() {
   HeldInput held(this);
-  printer_.Setup(this, [&held] { held.TakePending(); });
+  const MessageFn box = [this, &held](const std::string& text) {
+    held.TakePending();
+    message_(text);
+  };
+  printer_.Setup(this, box, [&held] { held.TakePending(); });
 }
 
 }  // namespace karvolt

@@ -58,6 +58,12 @@ class RaceWindow : public QMainWindow, public RaceForm {
     print_job_ = std::move(run);
     print_wait_ = wait;
   }
+  // How long the print command and Print Setup let the print server take
+  // (kPrintServerWait): a test that waits it out sets a shorter one.
+  void SetPrintServerWait(std::chrono::milliseconds wait) {
+    print_wait_ = wait;
+    printer_.SetWait(wait);
+  }
   // Height of one line in the window's font, in twips.
   double LineHeightTwips() const;
 

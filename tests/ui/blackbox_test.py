@@ -66,6 +66,22 @@ def wait_for(what, read, want, timeout=10):
     check(what, got, want)
 
 
+def wait_until(what, condition, timeout=10):
+    deadline = time.time() + timeout
+    while not condition():
+        if time.time() >= deadline:
+            failures.append(f"{what}: not within {timeout} s")
+            return
+        time.sleep(0.02)
+
+
+def focused(app, name):
+    """Whether the text box with this name has the keyboard focus (None: no such box)."""
+    node = next((n for n in walk(app) if n.getRole() == pyatspi.ROLE_TEXT and n.name == name),
+                None)
+    return None if node is None else node.getState().contains(pyatspi.STATE_FOCUSED)
+
+
 def described(app, name):
     """Accessible description of the text box with this name."""
     return next((n.description for n in walk(app)
@@ -143,7 +159,6 @@ try:
         ["xdotool", "search", "--sync", "--name", "Baseball Probability"],
         capture_output=True, text=True, timeout=15).stdout.split()[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=15)
-    time.sleep(0.3)
     app = find_app()
     if app is None:
         failures.append("karvolt did not appear on the accessibility bus")
@@ -161,7 +176,8 @@ try:
         # then leaves the first, which is normalised.
         type_text("6th")
         keys("alt+f", "Escape")
-        time.sleep(0.3)
+        # The menu bar has the keyboard once the field has lost the focus.
+        wait_until("the menu bar takes the keyboard", lambda: focused(app, GL1) is False)
         click_field(app, GL2)
         wait_for("games left, 1st, left after the menu bar", lambda: fields(app).get(GL1), "6")
 

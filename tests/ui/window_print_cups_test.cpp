@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <cmath>
 #include <optional>
 
 #include "print/bounded_wait.h"
@@ -44,6 +45,45 @@ void HoldRequests(const QByteArray& lines) {
   QVERIFY(control.open(QIODevice::WriteOnly | QIODevice::Truncate));
   control.write(lines);
 }
+
+// The bound that the Print Setup rows set, shorter than the window's own
+// (kPrintServerWait), which cupsStalledServerThenAnswers waits out.
+constexpr std::chrono::milliseconds kSetupTestWait{4000};
+
+// A hold of the 10 s bound at kSetupTestWait; stopped and no server (-1,
+// -2) as they are.
+double AtTheTestBound(double hold_at_10s) {
+  return hold_at_10s < 0 ? hold_at_10s : hold_at_10s * double(kSetupTestWait.count()) / 10000.0;
+}
+
+// Trouble with the print server while it lives: the delaying proxy holds
+// every request `hold` seconds, or (-1) the server is stopped (SIGSTOP),
+// or (-2) there is no server (its socket moved away). End() or the end of
+// its life puts the server back.
+class ServerTrouble {
+ public:
+  explicit ServerTrouble(double hold) : kind_(hold < 0 ? int(std::lround(hold)) : 0) {
+    if (kind_ == -1) QVERIFY(cupsd_ > 0 && ::kill(cupsd_, SIGSTOP) == 0);
+    else if (kind_ == -2) QVERIFY(QFile::rename(socket_, socket_ + ".away"));
+    else HoldRequests("* " + QByteArray::number(hold) + "\n");
+  }
+  ~ServerTrouble() { End(); }
+  ServerTrouble(const ServerTrouble&) = delete;
+  ServerTrouble& operator=(const ServerTrouble&) = delete;
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    if (kind_ == -1) ::kill(cupsd_, SIGCONT);
+    else if (kind_ == -2) QFile::rename(socket_ + ".away", socket_);
+    else HoldRequests("");
+  }
+
+ private:
+  const int kind_;
+  const pid_t cupsd_ = pid_t(qEnvironmentVariable("KARVOLT_CUPSD_PID").toLongLong());
+  const QString socket_ = qEnvironmentVariable("CUPS_SERVER");
+  bool ended_ = false;
+};
 
 }  // namespace
 
@@ -138,10 +178,12 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
   }
 
   // A print server that stops answering (cupsd stopped): Ctrl+P shows the
-  // message within the bound, the window repainting all the while, and
-  // Print Setup does not open, also within the bound; each logs its line.
-  // Once the server answers again, the job given up is not sent, the next
-  // print goes out and Print Setup opens.
+  // message within the window's own bound of 10 s, the window repainting
+  // all the while, and Print Setup (here with the tests' shorter bound)
+  // says within its bound that no printer can be chosen and opens for a
+  // file; each logs its line. Once the server answers again, the job given
+  // up is not sent, the next print goes out and Print Setup opens with the
+  // server's printers.
   void cupsStalledServerThenAnswers() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
     const pid_t cupsd = pid_t(qEnvironmentVariable("KARVOLT_CUPSD_PID").toLongLong());
@@ -179,21 +221,26 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QCOMPARE(after_box, QString("1.5"));
     const qint64 print_ms = clock.elapsed();
     const int painted = paints.count;
-    bool opened = false;
+    QStringList opened;
+    qint64 setup_ms = -1;
+    w_->SetPrintServerWait(kSetupTestWait);
     clock.restart();
     {
-      ModalCloser closer([&](QWidget*) { opened = true; });
+      ModalCloser closer([&](QWidget* m) {
+        if (setup_ms < 0) setup_ms = clock.elapsed();
+        auto* box = qobject_cast<QMessageBox*>(m);
+        opened << (box ? box->text() : m->metaObject()->className());
+      });
       action("PrintSetup")->trigger();
     }
-    const qint64 setup_ms = clock.elapsed();
     const QStringList log = TakePrintLog();
     QVERIFY(::kill(cupsd, SIGCONT) == 0);
 
     QCOMPARE(stalled, kPrintFailure);
     QVERIFY2(print_ms >= 9000 && print_ms < 11000, qPrintable(QString::number(print_ms)));
     QVERIFY2(painted >= 50, qPrintable(QString::number(painted)));  // 10 s at 100 ms
-    QVERIFY(!opened);
-    QVERIFY2(setup_ms >= 9000 && setup_ms < 11000, qPrintable(QString::number(setup_ms)));
+    QCOMPARE(opened, (QStringList{karvolt::kSetupNoServerText, "QPrintDialog"}));
+    QVERIFY2(setup_ms < kSetupTestWait.count(), qPrintable(QString::number(setup_ms)));
     QCOMPARE(log.size(), 2);
     QCOMPARE(log[0], QString("karvolt.print: the print server did not answer within 10 s"));
     QVERIFY2(log[1].startsWith("karvolt.print: Print Setup: the print server did not answer"),
@@ -202,8 +249,9 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 30000);
     QCOMPARE(print(), QString());
     WaitForCompleted("A", on_a + 1);
-    QTest::qWait(1000);
-    QCOMPARE(Completed("A"), on_a + 1);  // the job given up never went out
+    // Every job done: the job given up never went out.
+    QTRY_VERIFY_WITH_TIMEOUT(Run("lpstat", {"-o"}).isEmpty(), 30000);
+    QCOMPARE(Completed("A"), on_a + 1);
     printSetup([](QPrintDialog* dialog) { dialog->reject(); });
     QVERIFY(TakePrintLog().isEmpty());
   }
@@ -308,21 +356,32 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QVERIFY(TakePrintLog().isEmpty());
   }
 
-  // Print Setup on a server that holds every request: from the menu to the
-  // open dialog, or to the end of the command where it does not open, stays
-  // within the bound, however many requests the dialog makes, and the window
-  // is never frozen for half of it; the log says why it did not open.
-  void cupsSlowServerSetupWithinTheBound_data() {
-    QTest::addColumn<QByteArray>("delay");
-    QTest::newRow("every request 1 s") << QByteArray("1");
-    QTest::newRow("every request 0.3 s") << QByteArray("0.3");
-    QTest::newRow("every request 0.05 s") << QByteArray("0.05");
+  // Print Setup on a server that holds every request, has stopped, or is
+  // not there. Within the bound the user sees something: the dialog with
+  // what the server answered in time, or a box that says why there are no
+  // printers and then the dialog for printing to a file; the window is
+  // never frozen for half of the bound; each failure logs one line. Then
+  // the user chooses a PDF file there, and Ctrl+P writes the report to it
+  // while the server is as slow as before. The holds are those of the 10 s
+  // bound, scaled to the shorter bound the test sets (kSetupTestWait).
+  void cupsSlowServerSetupShowsSomething_data() {
+    QTest::addColumn<double>("hold_at_10s");  // every request; -1 stopped, -2 no server
+    QTest::newRow("every request 0.05 s") << 0.05;
+    QTest::newRow("every request 0.3 s") << 0.3;
+    QTest::newRow("every request 0.4 s") << 0.4;
+    QTest::newRow("every request 0.45 s") << 0.45;
+    QTest::newRow("every request 1 s") << 1.0;
+    QTest::newRow("every request 5 s") << 5.0;
+    QTest::newRow("server stopped") << -1.0;
+    QTest::newRow("no server") << -2.0;
   }
-  void cupsSlowServerSetupWithinTheBound() {
+  void cupsSlowServerSetupShowsSomething() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
       QSKIP("run by window_print_slow_server_test");
-    QFETCH(QByteArray, delay);
-    HoldRequests("* " + delay + "\n");
+    QFETCH(double, hold_at_10s);
+    const qint64 bound = kSetupTestWait.count();
+    w_->SetPrintServerWait(kSetupTestWait);
+    ServerTrouble trouble(AtTheTestBound(hold_at_10s));
     if (QTest::currentTestFailed()) return;
     // The longest the window went without running its event loop.
     QElapsedTimer since_tick;
@@ -335,23 +394,102 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     TakePrintLog();
     QElapsedTimer clock;
     clock.start();
-    qint64 opened_after = -1;
+    qint64 seen_after = -1;
+    QStringList seen;
+    const QString file = path("report.pdf");
     {
-      ModalCloser closer([&](QWidget*) { opened_after = clock.elapsed(); });
+      ModalCloser closer([&](QWidget* m) {
+        if (seen_after < 0) seen_after = clock.elapsed();
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+          seen << "box: " + box->text();
+          return;  // OK
+        }
+        auto* dialog = qobject_cast<QPrintDialog*>(m);
+        QVERIFY(dialog);
+        seen << QString("dialog of %1").arg(dialog->findChild<QComboBox*>("printers")->count());
+        auto* name = dialog->findChild<QLineEdit*>(karvolt::kPrintDialogFileName);
+        auto* printers = dialog->findChild<QComboBox*>("printers");
+        QVERIFY(name && printers);
+        // Printing to a file: the last entry of the list, as Qt has it.
+        printers->setCurrentIndex(printers->count() - 1);
+        name->setText(file);
+        confirm(dialog);
+      });
       action("PrintSetup")->trigger();
     }
-    const qint64 ended = clock.elapsed();
     tick.stop();
     const QStringList log = TakePrintLog();
-    HoldRequests("");
-    const QString seen = QString("opened after %1 ms, ended after %2 ms, frozen for up to %3 ms")
-                             .arg(opened_after)
-                             .arg(ended)
-                             .arg(longest_freeze);
-    const qint64 answer = opened_after >= 0 ? opened_after : ended;
-    QVERIFY2(answer < karvolt::kPrintServerWait.count() + 500, qPrintable(seen));
-    QVERIFY2(longest_freeze < karvolt::kPrintServerWait.count() / 2, qPrintable(seen));
-    QCOMPARE(log.size(), opened_after >= 0 ? 0 : 1);
+    const QString what = QString("%1 after %2 ms, frozen for up to %3 ms; log: %4")
+                             .arg(seen.join(", "))
+                             .arg(seen_after)
+                             .arg(longest_freeze)
+                             .arg(log.join(" / "));
+    qInfo("%s", qPrintable(what));
+    QVERIFY2(seen_after >= 0 && seen_after < bound, qPrintable(what));
+    QVERIFY2(longest_freeze < bound / 2, qPrintable(what));
+    const bool box = seen.size() == 2 && seen[0] == "box: " + QString(karvolt::kSetupNoServerText);
+    QVERIFY2(seen.size() == (box ? 2 : 1) && seen.last().startsWith("dialog"), qPrintable(what));
+    QVERIFY2(log.size() <= 1, qPrintable(what));
+    if (box) {
+      QVERIFY2(log.size() == 1 && log[0].startsWith("karvolt.print: Print Setup: the print server "
+                                                    "did not answer within"),
+               qPrintable(what));
+    }
+    QCOMPARE(w_->printerSettings().choice()->file, file);
+    QCOMPARE(print(), QString());
+    verifyReport(file);
+    trouble.End();
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+  }
+
+  // The dialog open on a quick server that then holds every request (2 s,
+  // scaled as above) or stops: one Down key in the printer list, which
+  // makes Qt ask the server on the window's thread, freezes the window for
+  // less than the bound, with one line in the log where it gave up. With
+  // the server quick again, B chosen in the same dialog and confirmed
+  // prints on B.
+  void cupsServerSlowsWithTheDialogOpen_data() {
+    QTest::addColumn<double>("hold_at_10s");  // every request; -1 stopped
+    QTest::newRow("every request 2 s") << 2.0;
+    QTest::newRow("server stopped") << -1.0;
+  }
+  void cupsServerSlowsWithTheDialogOpen() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    QFETCH(double, hold_at_10s);
+    const qint64 bound = kSetupTestWait.count();
+    w_->SetPrintServerWait(kSetupTestWait);
+    const int on_b = Completed("B");
+    qint64 frozen = -1;
+    QString now_on;
+    QStringList log;
+    printSetup([&](QPrintDialog* dialog) {
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QVERIFY(printers);
+      printers->setCurrentIndex(printers->findText("A"));
+      TakePrintLog();
+      {
+        ServerTrouble trouble(AtTheTestBound(hold_at_10s));
+        if (QTest::currentTestFailed()) return;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(printers, Qt::Key_Down);
+        frozen = clock.elapsed();
+        now_on = printers->currentText();
+        log = TakePrintLog();
+      }
+      printers->setCurrentIndex(printers->findText("B"));
+      confirm(dialog);
+    });
+    const QString what =
+        QString("frozen for %1 ms on %2; log: %3").arg(frozen).arg(now_on, log.join(" / "));
+    qInfo("%s", qPrintable(what));
+    QVERIFY2(frozen >= 0 && frozen < bound, qPrintable(what));
+    QCOMPARE(now_on, QString("B"));
+    QVERIFY2(log.size() <= 1, qPrintable(what));
+    QCOMPARE(w_->printerSettings().choice()->printer, QString("B"));
+    QCOMPARE(print(), QString());
+    WaitForCompleted("B", on_b + 1);
     QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
   }
 };

@@ -151,26 +151,33 @@ class PrintWindowTest : public WindowTest {
         return false;
     return true;
   }
-  // File > Print Setup; `act` works the open dialog and closes it. Print
-  // Setup does not open where the server's first answers were slow, which
-  // a busy machine can make of a quick server: then it is chosen once more,
+  // File > Print Setup; `act` works the open dialog and closes it. Where
+  // the server's first answers were slow, which a busy machine can make of
+  // a quick server, Print Setup says so and opens for printing to a file
+  // alone: then that dialog is cancelled and Print Setup chosen once more,
   // as a user would (the rule itself is tested with a server that is slow).
   void printSetup(const std::function<void(QPrintDialog*)>& act) {
     bool seen = false;
     QStringList log;
     for (int round = 0; round < 2 && !seen; ++round) {
+      bool refused = false;
       ModalCloser closer([&](QWidget* m) {
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+          refused = box->text() == kSetupNoServerText;
+          QVERIFY2(refused, qPrintable(box->text()));
+          return;
+        }
         auto* dialog = qobject_cast<QPrintDialog*>(m);
         QVERIFY(dialog);
+        if (refused) return;  // rejected by the closer
         seen = true;
         act(dialog);
       });
       action("PrintSetup")->trigger();
       if (seen) break;
       log += TakePrintLog();
-      if (log.isEmpty() || !log.last().contains("Print Setup: the print server answers too slowly"))
-        break;
-      qInfo("once more after: %s", qPrintable(log.last()));
+      if (!refused) break;
+      qInfo("once more after: %s", qPrintable(log.join(" / ")));
     }
     // Where it did not open, the print log says why.
     QVERIFY2(seen, qPrintable("Print Setup did not open: " + log.join(" / ")));

@@ -31,6 +31,9 @@ using namespace karvolt::test_support;
 
 namespace {
 
+// The bound that printServerOutcomes sets.
+constexpr std::chrono::milliseconds kOutcomesWait{2000};
+
 // A print system behind the job runner's seam: each job it is given takes
 // `delay`, then fails for `refusal` (where not empty) or is printed, unless
 // the window gave it up meanwhile. A gated one first holds each job until
@@ -237,11 +240,12 @@ class WindowPrintWaitTest : public PrintWindowTest {
   void init() { Start(); }
   void cleanup() { Stop(); }
 
-  // The job runner's seam at the window's own bound: a print system that
-  // refuses the job, one that answers only after the bound (the print fails
-  // at the bound, and the job, given up, is not printed when it answers),
-  // and one that prints. Each fails or prints as the one line says, and the
-  // next print after it goes out.
+  // The job runner's seam at a bound of the test's (kOutcomesWait; the
+  // window's own 10 s is waited out in window_print_cups_test): a print
+  // system that refuses the job, one that answers only after the bound
+  // (the print fails at the bound, and the job, given up, is not printed
+  // when it answers), and one that prints. Each fails or prints as the one
+  // line says, and the next print after it goes out.
   void printServerOutcomes_data() {
     QTest::addColumn<int>("delay_ms");
     QTest::addColumn<QString>("refusal");
@@ -249,7 +253,8 @@ class WindowPrintWaitTest : public PrintWindowTest {
     QTest::newRow("refuses") << 0 << "the queue A rejects jobs"
                              << "karvolt.print: the queue A rejects jobs";
     QTest::newRow("answers after the bound")
-        << 10500 << QString() << "karvolt.print: the print server did not answer within 10 s";
+        << int(kOutcomesWait.count()) + 500 << QString()
+        << "karvolt.print: the print server did not answer within 2 s";
     QTest::newRow("answers") << 300 << QString() << QString();
   }
   void printServerOutcomes() {
@@ -259,14 +264,14 @@ class WindowPrintWaitTest : public PrintWindowTest {
     auto server = std::make_shared<StandInServer>();
     server->delay = std::chrono::milliseconds(delay_ms);
     server->refusal = refusal.toStdString();
-    w_->SetPrintJob(StandInServer::Runner(server), karvolt::kPrintServerWait);
+    w_->SetPrintJob(StandInServer::Runner(server), kOutcomesWait);
     QElapsedTimer clock;
     clock.start();
     const QString shown = print();
     const qint64 waited = clock.elapsed();
     QCOMPARE(shown, logged.isEmpty() ? QString() : kPrintFailure);
     QCOMPARE(TakePrintLog(), logged.isEmpty() ? QStringList() : QStringList{logged});
-    const qint64 bound = karvolt::kPrintServerWait.count();
+    const qint64 bound = kOutcomesWait.count();
     QVERIFY2(waited < bound + 500, qPrintable(QString::number(waited)));
     if (delay_ms > bound) QVERIFY2(waited >= bound - 200, qPrintable(QString::number(waited)));
     QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);

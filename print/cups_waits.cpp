@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "print/cups_waits.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "print/bounded_wait.h"
+#include "print/qt_internals.h"
+
+namespace karvolt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// libcups, by the functions of its API used here. cupsServer and ippPort
+// give the server this thread talks to; cupsSetServer sets it for this
+// thread alone (and closes the connection to the one before), NULL going
+// back to the default (CUPS_SERVER, client.conf).
+using ServerFn = const char* (*)();
+using PortFn = int (*)();
+using SetServerFn = void (*)(const char* server);
+
+template <typename Fn>
+Fn Find(void* libcups, const char* name) {
+  return libcups ? reinterpret_cast<Fn>(dlsym(libcups, name)) : nullptr;
+}
+
+// What the relay answers in the server's stead. libcups takes it as the
+// server's refusal of the request and opens a new connection for the next.
+constexpr char kUnavailable[] =
+    "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+// A connection to `server` (a socket's path, or a host with `port`), given
+// up after `limit`; -1 where there is none.
+int ConnectUpstream(const std::string& server, int port, std::chrono::milliseconds limit) {
+  auto finish = [limit](int fd, const sockaddr* addr, socklen_t size) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::connect(fd, addr, size) != 0) {
+      pollfd p{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t len = sizeof(error);
+      if (errno != EINPROGRESS || ::poll(&p, 1, int(limit.count())) != 1 ||
+          ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+        ::close(fd);
+        return -1;
+      }
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  };
+  if (!server.empty() && server[0] == '/') {
+    sockaddr_un addr{};
+    if (server.size() >= sizeof(addr.sun_path)) return -1;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, server.c_str(), server.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return fd < 0 ? -1 : finish(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+  }
+  std::string host = server;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (s >= 0) fd = finish(s, a->ai_addr, a->ai_addrlen);
+  }
+  ::freeaddrinfo(found);
+  return fd;
+}
+
+}  // namespace
+
+struct BoundedServerWaits::Relay {
+  void* libcups = nullptr;
+  SetServerFn set_server = nullptr;
+  std::string upstream;
+  int port = 631;
+  std::chrono::milliseconds limit{0};
+  QTemporaryDir dir;
+  int listener = -1;
+  int wake[2] = {-1, -1};
+  std::atomic<bool> stop{false};
+  // When the window's thread last ran its event loop (or took input from
+  // the window system, which the loop hands out), in ms of the steady clock.
+  std::atomic<int64_t> loop_seen{NowMs()};
+  std::thread thread;
+
+  struct Link {
+    int client = -1;
+    int server = -1;
+    int64_t sent_at = -1;   // when the client last sent, in ms
+    bool answered = false;  // in the server's stead
+  };
+
+  // Answers `l` in the server's stead; the client's further bytes are read
+  // and dropped until it closes.
+  static void Refuse(Link& l) {
+    WriteAll(l.client, kUnavailable, sizeof(kUnavailable) - 1);
+    ::shutdown(l.client, SHUT_WR);
+    if (l.server >= 0) ::close(l.server);
+    l.server = -1;
+    l.answered = true;
+  }
+
+  void Run() {
+    std::vector<Link> links;
+    bool logged = false;
+    char buffer[16384];
+    while (!stop.load()) {
+      std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
+      for (const Link& l : links) {
+        fds.push_back({l.client, POLLIN, 0});
+        fds.push_back({l.server, short(l.server >= 0 ? POLLIN : 0), 0});
+      }
+      if (::poll(fds.data(), fds.size(), 20) < 0 && errno != EINTR) break;
+      const bool frozen = NowMs() - loop_seen.load() >= limit.count();
+      if (!frozen) logged = false;
+      for (size_t i = 0; i < links.size(); ++i) {
+        Link& l = links[i];
+        const short from_client = fds[2 + 2 * i].revents;
+        const short from_server = fds[3 + 2 * i].revents;
+        bool closed = false;
+        if (from_client & (POLLIN | POLLHUP | POLLERR)) {
+          const ssize_t n = ::recv(l.client, buffer, sizeof(buffer), 0);
+          if (n <= 0) {
+            closed = true;
+          } else if (l.answered) {
+            // The rest of a request answered already: dropped.
+          } else {
+            // A link's first request meets the server, unless the window
+            // is frozen already.
+            if (l.server < 0 && !frozen) l.server = ConnectUpstream(upstream, port, limit);
+            if (l.server < 0) Refuse(l);
+            else if (!WriteAll(l.server, buffer, size_t(n))) closed = true;
+            else l.sent_at = NowMs();
+          }
+        }
+        if (!closed && l.server >= 0 && (from_server & (POLLIN | POLLHUP | POLLERR))) {
+          const ssize_t n = ::recv(l.server, buffer, sizeof(buffer), 0);
+          if (n <= 0 || !WriteAll(l.client, buffer, size_t(n))) closed = true;
+        }
+        // A request sent since the window's thread last ran its loop is
+        // what keeps it frozen, whether no answer came or half of one.
+        if (!closed && frozen && l.server >= 0 && l.sent_at >= loop_seen.load()) {
+          if (!logged) {
+            logged = true;
+            qCWarning(lcPrint).noquote()
+                << QString(
+                       "Print Setup: the print server did not answer within %1 s; the "
+                       "dialog goes on without its answer")
+                       .arg(limit.count() / 1000.0);
+          }
+          Refuse(l);
+        }
+        if (closed) {
+          ::close(l.client);
+          if (l.server >= 0) ::close(l.server);
+          l.client = -1;
+        }
+      }
+      std::erase_if(links, [](const Link& l) { return l.client < 0; });
+      if (fds[1].revents & POLLIN) {
+        // The server is met when the link's first request comes; where it
+        // cannot be, that request is answered in its stead (a link closed
+        // at once would have libcups reconnect at once, again and again).
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) links.push_back(Link{client});
+      }
+      if (fds[0].revents & POLLIN) {
+        char drain[64];
+        while (::read(wake[0], drain, sizeof(drain)) > 0) {
+        }
+      }
+    }
+    for (const Link& l : links) {
+      ::close(l.client);
+      if (l.server >= 0) ::close(l.server);
+    }
+  }
+};
+
+BoundedServerWaits::BoundedServerWaits(std::chrono::milliseconds limit) {
+  auto relay = std::make_unique<Relay>();
+  relay->libcups = dlopen(kLibcups, RTLD_LAZY);
+  const auto server = Find<ServerFn>(relay->libcups, "cupsServer");
+  const auto port = Find<PortFn>(relay->libcups, "ippPort");
+  relay->set_server = Find<SetServerFn>(relay->libcups, "cupsSetServer");
+  const QByteArray path = QFile::encodeName(relay->dir.filePath("cups.sock"));
+  sockaddr_un addr{};
+  if (!server || !port || !relay->set_server || !relay->dir.isValid() ||
+      size_t(path.size()) >= sizeof(addr.sun_path) ||
+      ::pipe2(relay->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (relay->libcups) dlclose(relay->libcups);
+    return;
+  }
+  relay->upstream = server();
+  relay->port = port();
+  relay->limit = limit;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.constData(), size_t(path.size()) + 1);
+  relay->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (relay->listener < 0 ||
+      ::bind(relay->listener, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
+      ::listen(relay->listener, 16) != 0) {
+    if (relay->listener >= 0) ::close(relay->listener);
+    ::close(relay->wake[0]);
+    ::close(relay->wake[1]);
+    dlclose(relay->libcups);
+    return;
+  }
+  relay_ = std::move(relay);
+  Relay* r = relay_.get();
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                     [r] { r->loop_seen = NowMs(); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this,
+                     [r] { r->loop_seen = NowMs(); });
+  }
+  // A dispatcher that blocks without saying when it wakes (GLib's): the
+  // input it hands out marks the end of its sleep.
+  QCoreApplication::instance()->installEventFilter(this);
+  r->thread = std::thread([r] { r->Run(); });
+  r->set_server(path.constData());
+}
+
+BoundedServerWaits::~BoundedServerWaits() {
+  if (!relay_) return;
+  QCoreApplication::instance()->removeEventFilter(this);
+  relay_->set_server(nullptr);
+  relay_->stop = true;
+  (void)!::write(relay_->wake[1], "x", 1);
+  relay_->thread.join();
+  ::close(relay_->listener);
+  ::close(relay_->wake[0]);
+  ::close(relay_->wake[1]);
+  dlclose(relay_->libcups);
+}
+
+bool BoundedServerWaits::eventFilter(QObject*, QEvent* event) {
+  if (event->spontaneous()) relay_->loop_seen = NowMs();
+  return false;
+}
+
+NoPrintServer::NoPrintServer() : libcups_(dlopen(kLibcups, RTLD_LAZY)) {
+  const auto set_server = Find<SetServerFn>(libcups_, "cupsSetServer");
+  if (!set_server || !empty_.isValid()) {
+    if (libcups_) dlclose(libcups_);
+    libcups_ = nullptr;
+    return;
+  }
+  // A socket in a folder of one's own that nobody listens on: connecting
+  // fails at once.
+  set_server(QFile::encodeName(empty_.filePath("none.sock")).constData());
+}
+
+NoPrintServer::~NoPrintServer() {
+  if (!libcups_) return;
+  Find<SetServerFn>(libcups_, "cupsSetServer")(nullptr);
+  dlclose(libcups_);
+}
+
+}  // namespace karvolt
