@@ -28,7 +28,8 @@ namespace {
 
 // A print system behind the job runner's seam: each job it is given takes
 // `delay`, then fails for `refusal` (where not empty) or is printed, unless
-// the window gave it up meanwhile.
+// the window gave it up meanwhile; as the real one, it commits the job
+// before it prints it.
 struct StandInServer {
   std::chrono::milliseconds delay{0};
   std::string refusal;
@@ -37,14 +38,15 @@ struct StandInServer {
   int printed = 0;
 
   static karvolt::JobRunner Runner(const std::shared_ptr<StandInServer>& server) {
-    return [server](const karvolt::ReportJob& job, const std::function<bool()>& wanted) {
+    return [server](const karvolt::ReportJob& job, karvolt::JobHandover* handover) {
       {
         const std::lock_guard<std::mutex> hold(server->lock);
         server->jobs << QString::fromStdString(job.form.fields[int(karvolt::Field::GA)]);
       }
       std::this_thread::sleep_for(server->delay);
-      if (wanted && !wanted()) return std::string("the print was given up");
+      if (handover && !handover->Wanted()) return std::string(karvolt::kGivenUp);
       if (!server->refusal.empty()) return server->refusal;
+      if (handover && !handover->Commit()) return std::string(karvolt::kGivenUp);
       const std::lock_guard<std::mutex> hold(server->lock);
       ++server->printed;
       return std::string();
