@@ -4,6 +4,7 @@
 // queues chosen, refused, deleted and made the default, a server stopped,
 // and one behind a proxy that holds its requests (delaying_proxy.py).
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -207,6 +208,57 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QCOMPARE(Completed("A"), on_a + 1);  // the job given up never went out
     printSetup([](QPrintDialog* dialog) { dialog->reject(); });
     QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // A print to a queue under a limit on file sizes (as `prlimit --fsize`
+  // sets it), then without: each goes out whole, one page on paper, or
+  // fails with the box and its line; never a job cut short that the
+  // window reports printed.
+  void cupsPrintUnderAFileSizeLimit_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("no limit") << qint64(-1);
+    QTest::newRow("file-size limit 8 KiB") << qint64(8192);
+  }
+  void cupsPrintUnderAFileSizeLimit() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    QFETCH(qint64, limit);
+    printOn("A");
+    const QList<int> before = EndedJobs("A");
+    rlimit was{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+    TakePrintLog();
+    QString shown;
+    {
+      // Only the soft limit, so that it can be put back.
+      rlimit now = was;
+      if (limit >= 0) now.rlim_cur = rlim_t(limit);
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &now) == 0);
+      shown = print();
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &was) == 0);
+    }
+    const QStringList log = TakePrintLog();
+    QTRY_VERIFY_WITH_TIMEOUT(Lpstat({"-o", "A"}).isEmpty(), 30000);
+    QList<int> jobs = EndedJobs("A");
+    for (int b : before) jobs.removeAll(b);
+    const QString seen = QString("\"%1\", log [%2], jobs %3")
+                             .arg(shown, log.join(" / "))
+                             .arg(jobs.size());
+    if (!shown.isEmpty()) {
+      QVERIFY2(shown == kPrintFailure && log.size() == 1, qPrintable(seen));
+    } else {
+      QVERIFY2(log.isEmpty() && jobs.size() == 1, qPrintable(seen));
+      QTRY_VERIFY2_WITH_TIMEOUT(PagesPrinted().value(jobs[0]) > 0, qPrintable(seen), 30000);
+      QFile out(CupsOut("A.ps"));
+      QTRY_VERIFY_WITH_TIMEOUT(out.size() > 0, 30000);
+      QVERIFY(out.open(QIODevice::ReadOnly));
+      QCOMPARE(out.readAll().count("\n%%Page:"), 1);
+      out.close();
+      QVERIFY(out.remove());
+    }
+    // The next print, with no limit, goes out.
+    const int on_a = Completed("A");
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", on_a + 1);
   }
 
   // Until a choice is confirmed, each print goes to the print system's
