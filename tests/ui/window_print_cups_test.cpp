@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <memory>
 #include <optional>
 
 #include "print/bounded_wait.h"
@@ -170,6 +171,10 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     });
 
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    // A failure from here on returns at once: the server is resumed all the
+    // same, so that the functions after this one meet a server that answers.
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(
+        &cupsd, [](const pid_t* stopped) { ::kill(*stopped, SIGCONT); });
     QElapsedTimer clock;
     clock.start();
     const QString stalled = print();
