@@ -100,8 +100,7 @@ class CupsSystem : public HoldingPrintSystem {
   }
 
   bool Release(int job, const std::string& hold) override {
-    ipp_t* request =
-        JobRequest(hold.empty() ? IPP_OP_RELEASE_JOB : IPP_OP_SET_JOB_ATTRIBUTES, job);
+    ipp_t* request = JobRequest(hold.empty() ? IPP_OP_RELEASE_JOB : IPP_OP_SET_JOB_ATTRIBUTES, job);
     if (!hold.empty())
       cups_.ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "job-hold-until", nullptr,
                          hold.c_str());
@@ -126,20 +125,16 @@ class CupsSystem : public HoldingPrintSystem {
       ipp_attribute_t* started = cups_.ippFindAttribute(answer, "time-at-processing", IPP_TAG_ZERO);
       ipp_attribute_t* pages =
           cups_.ippFindAttribute(answer, "job-impressions-completed", IPP_TAG_INTEGER);
-      const bool processed =
-          (started && cups_.ippGetValueTag(started) == IPP_TAG_INTEGER &&
-           cups_.ippGetInteger(started, 0) > 0) ||
-          (pages && cups_.ippGetInteger(pages, 0) > 0);
+      const bool processed = (started && cups_.ippGetValueTag(started) == IPP_TAG_INTEGER &&
+                              cups_.ippGetInteger(started, 0) > 0) ||
+                             (pages && cups_.ippGetInteger(pages, 0) > 0);
       switch (state ? cups_.ippGetInteger(state, 0) : 0) {
         case IPP_JSTATE_CANCELED:
         case IPP_JSTATE_ABORTED:
           fate = processed ? JobFate::kCancelledWhilePrinting : JobFate::kCancelledUnprinted;
           break;
-        case IPP_JSTATE_COMPLETED:
-          fate = JobFate::kPrinted;
-          break;
-        default:
-          break;
+        case IPP_JSTATE_COMPLETED: fate = JobFate::kPrinted; break;
+        default: break;
       }
     }
     cups_.ippDelete(answer);

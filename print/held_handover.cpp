@@ -33,10 +33,8 @@ std::string CancelGivenUp(HoldingPrintSystem& system, const std::string& queue, 
     case JobFate::kCancelledWhilePrinting:
       return said + "it was cancelled there while printing, and part of it may have printed " +
              number;
-    case JobFate::kPrinted:
-      return said + "it printed " + number;
-    case JobFate::kUnknown:
-      break;
+    case JobFate::kPrinted: return said + "it printed " + number;
+    case JobFate::kUnknown: break;
   }
   if (!cancelled) return said + "it could not be cancelled (" + why + "), and may print " + number;
   return said + "it was cancelled, and whether it printed is not known " + number;

@@ -49,10 +49,10 @@ using JobOptions = std::vector<std::pair<std::string, std::string>>;
 
 // What the print server says became of a job it was asked about.
 enum class JobFate {
-  kCancelledUnprinted,       // cancelled (or aborted) before it started printing
-  kCancelledWhilePrinting,   // cancelled once it had started: part of it may be on paper
-  kPrinted,                  // completed
-  kUnknown,                  // still held, pending or printing, or the server did not say
+  kCancelledUnprinted,      // cancelled (or aborted) before it started printing
+  kCancelledWhilePrinting,  // cancelled once it had started: part of it may be on paper
+  kPrinted,                 // completed
+  kUnknown,                 // still held, pending or printing, or the server did not say
 };
 
 // The requests a held handover makes: CUPS through libcups

@@ -10,9 +10,8 @@ namespace karvolt {
 Libcups::Libcups() : handle_(dlopen(kLibcups, RTLD_LAZY)) {
   if (!handle_) return;
   complete_ = true;
-#define KARVOLT_LIBCUPS_RESOLVE(name)                                    \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle_, #name)); \
-  complete_ = complete_ && name != nullptr;
+#define KARVOLT_LIBCUPS_RESOLVE(name) \
+  complete_ = (name = reinterpret_cast<decltype(&::name)>(dlsym(handle_, #name))) && complete_
   KARVOLT_LIBCUPS_FUNCTIONS(KARVOLT_LIBCUPS_RESOLVE)
 #undef KARVOLT_LIBCUPS_RESOLVE
 }

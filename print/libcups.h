@@ -25,14 +25,30 @@ class Libcups {
   // Whether libcups is loaded and has every function below.
   explicit operator bool() const { return complete_; }
 
-#define KARVOLT_LIBCUPS_FUNCTION(name) decltype(&::name) name = nullptr;
-#define KARVOLT_LIBCUPS_FUNCTIONS(X)                                                               \
-  X(cupsLastError)                                                                                 \
-  X(cupsLastErrorString) X(cupsServer) X(ippPort) X(cupsUser) X(cupsAddOption) X(cupsFreeOptions) \
-      X(cupsGetOption) X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData)              \
-          X(cupsFinishDocument) X(cupsCancelJob2) X(cupsDoRequest) X(ippNewRequest)               \
-              X(ippAddString) X(ippAddStrings) X(ippDelete) X(ippFindAttribute) X(ippGetInteger)  \
-                  X(ippGetValueTag) X(ippGetStatusCode)
+// clang-format off
+#define KARVOLT_LIBCUPS_FUNCTIONS(X) \
+  X(cupsLastError); \
+  X(cupsLastErrorString); \
+  X(cupsServer); \
+  X(ippPort); \
+  X(cupsUser); \
+  X(cupsAddOption); \
+  X(cupsFreeOptions); \
+  X(cupsCreateJob); \
+  X(cupsStartDocument); \
+  X(cupsWriteRequestData); \
+  X(cupsFinishDocument); \
+  X(cupsCancelJob2); \
+  X(cupsDoRequest); \
+  X(ippNewRequest); \
+  X(ippAddString); \
+  X(ippAddStrings); \
+  X(ippDelete); \
+  X(ippFindAttribute); \
+  X(ippGetInteger); \
+  X(ippGetValueTag);
+// clang-format on
+#define KARVOLT_LIBCUPS_FUNCTION(name) decltype(&::name) name = nullptr
   KARVOLT_LIBCUPS_FUNCTIONS(KARVOLT_LIBCUPS_FUNCTION)
 #undef KARVOLT_LIBCUPS_FUNCTION
 

@@ -14,8 +14,8 @@
 
 #include "file/report_file.h"
 #include "print/cups_print_system.h"
-#include "print/print_setup.h"
 #include "print/held_handover.h"
+#include "print/print_setup.h"
 #include "print/qt_internals.h"
 
 namespace karvolt {
@@ -66,18 +66,12 @@ JobOptions QueueJobOptions(const QPrinter& printer) {
   }
   const bool landscape = layout.orientation() == QPageLayout::Landscape;
   switch (printer.duplex()) {
-    case QPrinter::DuplexNone:
-      options.emplace_back("sides", "one-sided");
-      break;
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
     case QPrinter::DuplexAuto:
       options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
       break;
-    case QPrinter::DuplexLongSide:
-      options.emplace_back("sides", "two-sided-long-edge");
-      break;
-    case QPrinter::DuplexShortSide:
-      options.emplace_back("sides", "two-sided-short-edge");
-      break;
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
   }
   if (landscape) options.emplace_back("landscape", "");
   const QStringList dialog =

@@ -7,8 +7,8 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFont>
-#include <QPainter>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QString>

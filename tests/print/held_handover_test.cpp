@@ -184,8 +184,10 @@ class HeldHandoverTest : public QObject {
   void usersOwnHoldIsKept_data() {
     QTest::addColumn<QString>("hold");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("night") << "night" << "night";
-    QTest::newRow("no-hold") << "no-hold" << "";
+    QTest::newRow("night") << "night"
+                           << "night";
+    QTest::newRow("no-hold") << "no-hold"
+                             << "";
   }
   void usersOwnHoldIsKept() {
     QFETCH(QString, hold);

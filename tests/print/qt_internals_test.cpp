@@ -71,8 +71,9 @@ class QtInternalsTest : public QObject {
   void libcupsAfterThePrintPlugin() {
     QPrinterInfo::availablePrinterNames();
     void* cups = LoadedLibcups();
-    QVERIFY2(cups, "LoadedLibcups: no libcups.so.2 loaded after Qt's print plugin started; "
-                   "the print layer would load a second libcups");
+    QVERIFY2(cups,
+             "LoadedLibcups: no libcups.so.2 loaded after Qt's print plugin started; "
+             "the print layer would load a second libcups");
     dlclose(cups);
     const Libcups functions;
     QVERIFY2(functions, "Libcups: the loaded libcups lacks a function the print layer calls");

@@ -245,9 +245,8 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QTRY_VERIFY_WITH_TIMEOUT(Lpstat({"-o", "A"}).isEmpty(), 30000);
     QList<int> jobs = EndedJobs("A");
     for (int b : before) jobs.removeAll(b);
-    const QString seen = QString("\"%1\", log [%2], jobs %3")
-                             .arg(shown, log.join(" / "))
-                             .arg(jobs.size());
+    const QString seen =
+        QString("\"%1\", log [%2], jobs %3").arg(shown, log.join(" / ")).arg(jobs.size());
     if (!shown.isEmpty()) {
       QVERIFY2(shown == kPrintFailure && log.size() == 1, qPrintable(seen));
     } else {
@@ -403,9 +402,10 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
         QVERIFY(out.remove());
       }
     }
-    qInfo("%s: %d round(s): %d printed, %d given up before the server made a job, %d cancelled "
-          "there unprinted",
-          QTest::currentDataTag(), rounds, printed, before_the_server, cancelled_there);
+    qInfo(
+        "%s: %d round(s): %d printed, %d given up before the server made a job, %d cancelled "
+        "there unprinted",
+        QTest::currentDataTag(), rounds, printed, before_the_server, cancelled_there);
 
     const int on_a = Completed("A");
     QCOMPARE(print(), QString());
@@ -442,8 +442,8 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QString other;
     QTimer::singleShot(200, w_.get(), [&] {
       second.start(QCoreApplication::applicationFilePath(), {"cupsSecondWindowPrints"});
-      other = Run("lp", {"-h", direct, "-d", "A", "-t", karvolt::kReportDocName, "-H",
-                         "indefinite", text.fileName()});
+      other = Run("lp", {"-h", direct, "-d", "A", "-t", karvolt::kReportDocName, "-H", "indefinite",
+                         text.fileName()});
     });
     QCOMPARE(print(), kPrintFailure);
     // It may have finished during the wait.
@@ -455,12 +455,14 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     HoldRequests("");
     const QStringList log = TakePrintLog();
     const QRegularExpressionMatch own =
-        QRegularExpression("^karvolt.print: the print server took the job after it was given up; "
-                           "it was cancelled there and printed nothing \\(job (\\d+)\\)$")
+        QRegularExpression(
+            "^karvolt.print: the print server took the job after it was given up; "
+            "it was cancelled there and printed nothing \\(job (\\d+)\\)$")
             .match(log.value(1));
     QVERIFY2(log.size() == 2 && own.hasMatch(), qPrintable(log.join(" / ")));
     const int mine = own.captured(1).toInt();
-    const QRegularExpressionMatch queued = QRegularExpression("request id is A-(\\d+)").match(other);
+    const QRegularExpressionMatch queued =
+        QRegularExpression("request id is A-(\\d+)").match(other);
     QVERIFY2(queued.hasMatch(), qPrintable(other));
     const int held = queued.captured(1).toInt();
     QVERIFY(held > mine);
@@ -479,7 +481,8 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
 
   // The second window of cupsTwoWindowsOneGivesUp, in a process of its own.
   void cupsSecondWindowPrints() {
-    if (qEnvironmentVariableIsEmpty("KARVOLT_SECOND_WINDOW")) QSKIP("run by cupsTwoWindowsOneGivesUp");
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SECOND_WINDOW"))
+      QSKIP("run by cupsTwoWindowsOneGivesUp");
     printOn("A");
     QCOMPARE(print(), QString());
   }

@@ -102,8 +102,7 @@ class WindowPrintTest : public PrintWindowTest {
         << QList{Step::kNoPrinter, Step::kMissingFolder, Step::kFile};
     QTest::newRow("server refuses, none, then a file")
         << QList{Step::kServerRefuses, Step::kNoPrinter, Step::kFile};
-    QTest::newRow("TCP server refuses, then a file")
-        << QList{Step::kTcpServerRefuses, Step::kFile};
+    QTest::newRow("TCP server refuses, then a file") << QList{Step::kTcpServerRefuses, Step::kFile};
     QTest::newRow("a file, a failure, a file")
         << QList{Step::kFile, Step::kMissingFolder, Step::kFile};
     QTest::newRow("missing folder, made, same settings")
