@@ -74,8 +74,7 @@ JobOptions QueueJobOptions(const QPrinter& printer) {
     case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
   }
   if (landscape) options.emplace_back("landscape", "");
-  const QStringList dialog =
-      const_cast<QPrinter&>(printer).printEngine()->property(kCupsOptions).toStringList();
+  const QStringList dialog = printer.printEngine()->property(kCupsOptions).toStringList();
   for (qsizetype i = 0; i + 1 < dialog.size(); i += 2)
     options.emplace_back(dialog[i].toStdString(), dialog[i + 1].toStdString());
   return options;
