@@ -51,7 +51,6 @@ JobOptions QueueJobOptions(const QPrinter& printer);
 // system in EndDoc, held until the window lets it go (held_handover.h); a
 // job that the print system refuses (a queue that rejects jobs or no
 // longer exists) fails there.
-
 class QtReportPrinter : public ReportPrinter {
  public:
   // `handover`, where given, says whether the window still waits for a
