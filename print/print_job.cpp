@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "print/qt_report_printer.h"
 #include "report/print_command.h"
@@ -12,16 +13,19 @@ namespace karvolt {
 
 namespace {
 
-// What a job running on a thread of its own leaves for the window.
+// What a job running on a thread of its own leaves for the window, and
+// whether the window still waits to read it.
 struct Outcome {
   std::mutex lock;
+  bool done = false;
+  bool window_left = false;
   std::string reason;  // empty: printed
 };
 
 }  // namespace
 
-std::string RunReportJob(const ReportJob& job, const std::function<bool()>& wanted) {
-  QtReportPrinter printer(job.choice, job.face, wanted);
+std::string RunReportJob(const ReportJob& job, JobHandover* handover) {
+  QtReportPrinter printer(job.choice, job.face, handover);
   std::string reason;
   PrintReport(printer, job.form, job.race, job.info, job.text_height, {},
               [&reason](const std::string& why) { reason = why; });
@@ -49,37 +53,43 @@ void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const Ra
   const bool to_file = job.choice && job.choice->ToFile();
   const std::string file = to_file ? job.choice->file.toStdString() : std::string();
   auto outcome = std::make_shared<Outcome>();
-  auto wanted = std::make_shared<std::atomic<bool>>(true);
+  auto handover = std::make_shared<JobHandover>();
   const bool answered = RunWithin(
-      [run, job, outcome, wanted, to_file, file] {
-        std::string reason = run(job, [wanted] { return wanted->load(); });
-        // Given up before it ended: the window has shown its failure. What
-        // became of a job that reached the print system (or the file) all
-        // the same is the user's to know, in a line of its own.
-        if (!wanted->load() && reason != kGivenUp) {
-          const std::string late =
-              to_file ? "the file " + file + " was written after the print was given up"
-                      : "the print server took the job after it was given up; whether it "
-                        "prints is not known";
-          qCWarning(lcPrint).noquote() << QString::fromStdString(reason.empty() ? late : reason);
+      [run, job, outcome, handover] {
+        std::string reason = run(job, handover.get());
+        bool window_left = false;
+        {
+          const std::lock_guard<std::mutex> hold(outcome->lock);
+          outcome->done = true;
+          outcome->reason = reason;
+          window_left = outcome->window_left;
         }
-        const std::lock_guard<std::mutex> hold(outcome->lock);
-        outcome->reason = std::move(reason);
+        // The window has stopped waiting (and shown its failure, where it
+        // gave the job up): what became of the job is the user's to know,
+        // in a line of its own.
+        if (window_left && !reason.empty() && reason != kGivenUp)
+          qCWarning(lcPrint).noquote() << QString::fromStdString(reason);
       },
       limit);
-  if (!answered) {
-    wanted->store(false);
+  std::optional<std::string> reason;
+  const bool gave_up = !answered && handover->GiveUp();
+  {
+    const std::lock_guard<std::mutex> hold(outcome->lock);
+    outcome->window_left = !answered;
+    if (outcome->done) reason = outcome->reason;
+  }
+  if (gave_up) {
     const std::string within = " within " + std::to_string(limit.count() / 1000) + " s";
     failed(to_file ? "the file " + file + " was not written" + within
                    : "the print server did not answer" + within);
+    // The job ended between the bound and now: its line comes here.
+    if (reason && !reason->empty() && *reason != kGivenUp)
+      qCWarning(lcPrint).noquote() << QString::fromStdString(*reason);
     return;
   }
-  std::string reason;
-  {
-    const std::lock_guard<std::mutex> hold(outcome->lock);
-    reason = outcome->reason;
-  }
-  if (!reason.empty()) failed(reason);
+  // Answered, or let go to print (or a file to its name) just before the
+  // bound: then the job's own thread logs a failure that comes later.
+  if (reason && !reason->empty()) failed(*reason);
 }
 
 }  // namespace karvolt

@@ -14,6 +14,7 @@
 #include "model/message.h"
 #include "model/race_state.h"
 #include "print/bounded_wait.h"
+#include "print/held_handover.h"
 #include "print/print_setup.h"
 #include "report/print_command.h"
 #include "report/program_info.h"
@@ -33,23 +34,27 @@ struct ReportJob {
 };
 
 // Runs one job and returns the reason it failed, or an empty text. Where
-// `wanted` is given, it says whether the window still waits for the job:
-// once it says no, nothing more of the job may reach the print system.
-using JobRunner =
-    std::function<std::string(const ReportJob& job, const std::function<bool()>& wanted)>;
+// `handover` is given (a job for a print queue), it says whether the window
+// still waits for the job: once the window has given it up, the job must
+// never print; the job commits it before it lets the job print, and from
+// then on the window no longer gives it up (held_handover.h).
+using JobRunner = std::function<std::string(const ReportJob& job, JobHandover* handover)>;
 
 // The job on Qt's printer (QtReportPrinter and PrintReport).
-std::string RunReportJob(const ReportJob& job, const std::function<bool()>& wanted);
+std::string RunReportJob(const ReportJob& job, JobHandover* handover);
 
 // The print command (PrintReport) on `settings`: the report of `form` as it
 // stands, `line_twips` the height of one line of the window's font, drawn
 // in the family of `face`. Every job, for a print queue, for the print
 // system's default printer or into a PDF file, runs (by `run`) through
 // RunWithin: a print server that does not answer, or a file that is not
-// written, within `limit` fails the print (the job, stopped at its next
-// step once the server or the filesystem answers, is not sent, and a file
-// not put in place). Every failure shows kPrintFailureText through `show`
-// and logs one line with its reason.
+// written, within `limit` fails the print. The job, stopped at its next
+// step once the server or the filesystem answers, never prints: a job the
+// server took is cancelled there, held, and a second line says what the
+// server then reports became of it; a file is not put at its name. A job
+// already let go to print, or a file already being put in place, when the
+// bound passes is no failure. Every failure shows kPrintFailureText
+// through `show` and logs one line with its reason.
 void RunPrintJob(const PrinterSettings& settings, const RaceForm& form, const RaceState& race,
                  const ProgramInfo& info, double line_twips, const QFont& face,
                  const MessageFn& show, std::chrono::milliseconds limit = kPrintServerWait,

@@ -35,7 +35,8 @@ inline constexpr const char* kMessageBoxLabel = "qt_msgbox_label";
 
 // The library that Qt's CUPS print plugin (libcupsprintersupport.so, from
 // src/plugins/printsupport/cups) links, by its soname. Karvolt does not link
-// it: the plugin loads it when Qt first asks about printers.
+// it: the plugin loads it when Qt first asks about printers, and the print
+// layer (libcups.h) loads the same copy.
 inline constexpr const char* kLibcups = "libcups.so.2";
 
 // A mouse event sent to the platform window of a top-level widget (its
@@ -49,9 +50,9 @@ inline constexpr const char* kLibcups = "libcups.so.2";
 // QApplicationPrivate::sendMouseEvent and giveFocusAccordingToFocusPolicy
 // in src/widgets/kernel/qapplication.cpp.
 
-// A handle on the libcups that Qt's print plugin loaded, for dlsym(), to be
-// given back with dlclose() (Qt's own reference stays); null while no
-// libcups is loaded, so that nothing went to CUPS yet either.
+// A handle on the libcups that Qt's print plugin loaded, to be given back
+// with dlclose() (Qt's own reference stays); null while no libcups is
+// loaded.
 void* LoadedLibcups();
 
 }  // namespace karvolt

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFont>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -15,12 +16,18 @@
 #include <memory>
 #include <optional>
 
+#include "print/held_handover.h"
 #include "print/print_setup.h"
 #include "report/report_printer.h"
 
 class QPagedPaintDevice;
 
 namespace karvolt {
+
+// The job options that Qt's own CUPS engine hands over for `printer` (a
+// printer of the print system): media, copies, sides and orientation from
+// its settings, then the options of Qt's dialog (kCupsOptions).
+JobOptions QueueJobOptions(const QPrinter& printer);
 
 // Each job works on printers of its own, made from the window's confirmed
 // choice (or, with none, the print system's default printer at the time of
@@ -39,23 +46,23 @@ namespace karvolt {
 // success even when its writes failed, as on a full disk. On any failure a
 // file that was there before is left as it was.
 //
-// On a native printer, a job that the print system refuses (a queue that
-// rejects jobs or no longer exists) fails in EndDoc.
-// The reason of a job given up before anything of it reached the print
-// system.
-inline constexpr const char* kGivenUp = "the print was given up";
-
+// A job for a print queue is drawn the same way, for the queue's page
+// layout and resolution, checked whole in memory, and handed to the print
+// system in EndDoc, held until the window lets it go (held_handover.h); a
+// job that the print system refuses (a queue that rejects jobs or no
+// longer exists) fails there.
 class QtReportPrinter : public ReportPrinter {
  public:
-  // `wanted`, where given, is asked before the job starts on a print queue
-  // and before it is handed over (for a PDF file: before the file is put
-  // at its name, by WriteReportFile): once it says no, the job fails
-  // (kGivenUp) and nothing is sent. Where it says no only once the print
-  // system has taken the job, the job is cancelled there, and the reason
-  // says whether that worked. Making a job for a print queue asks the print system,
-  // so it waits as long as its server does.
+  // `handover`, where given, says whether the window still waits for the
+  // job: asked before the job starts on a print queue and before it is
+  // handed over (once given up, the job fails with kGivenUp and nothing is
+  // sent), and committed before the print system lets the job print, or
+  // before a PDF file is put at its name (by WriteReportFile). A job given
+  // up after the print system took it is cancelled there, held, and the
+  // reason says what became of it. Making a job for a print queue asks the
+  // print system, so it waits as long as its server does.
   QtReportPrinter(const std::optional<PrintChoice>& choice, const QFont& face,
-                  std::function<bool()> wanted = {});
+                  JobHandover* handover = nullptr);
   ~QtReportPrinter() override;
 
   void SetFontSize(float points) override;
@@ -67,6 +74,7 @@ class QtReportPrinter : public ReportPrinter {
 
  private:
   void Begin();
+  void StartPdf(const QPageLayout& layout, int resolution, const QString& title);
   void CommitPdf();
   QPagedPaintDevice& device() { return pdf_ ? static_cast<QPagedPaintDevice&>(*pdf_) : *job_; }
 
@@ -77,7 +85,7 @@ class QtReportPrinter : public ReportPrinter {
   QByteArray pdf_bytes_;
   QBuffer pdf_buffer_;
   std::unique_ptr<QPdfWriter> pdf_;
-  std::function<bool()> wanted_;
+  JobHandover* handover_;
   std::unique_ptr<QPainter> painter_ = std::make_unique<QPainter>();
   QFont font_;
   float current_y_ = 0.0f;

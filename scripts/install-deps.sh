@@ -10,14 +10,16 @@
 set -euo pipefail
 
 # Compiler, CMake, Qt 6 (Widgets, PrintSupport; qt6-base-dev brings the X11
-# platform plugin), and the font the window's layout is measured in. Printing
-# goes through Qt's own CUPS support, so no CUPS development files. libxkbcommon-dev only keeps
+# platform plugin), and the font the window's layout is measured in. The
+# print layer hands its jobs to CUPS itself (held, then released or
+# cancelled), through libcups's own headers, which libcups2-dev brings; the
+# library itself loads with the first print. libxkbcommon-dev only keeps
 # Qt's CMake files from reporting a missing XKB. qt6-wayland: Qt's Wayland platform
 # plugin, without which a Wayland session (GNOME's, KDE's) runs the window through
 # XWayland with a warning line, or not at all where XWayland is off.
 run_packages=(
   build-essential cmake
-  qt6-base-dev libxkbcommon-dev
+  qt6-base-dev libcups2-dev libxkbcommon-dev
   qt6-wayland
   fonts-dejavu-core
 )
@@ -29,7 +31,8 @@ package_packages=(dpkg-dev file)
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
 # printer description and the lpadmin tools (cups-client) for the print test,
-# which runs a private cupsd of its own; clang 14 for the fuzzer and
+# which runs a private cupsd of its own; stress-ng for the long print stress
+# run, which loads every core while a slow server's jobs are given up; clang 14 for the fuzzer and
 # clang-format 14 for the format check; for the package test, which builds
 # the .deb as make package does: dpkg-dev and file (as above), lintian to
 # check the .deb as a distribution does, groff-base to check that the
@@ -53,7 +56,7 @@ test_packages=(
   weston
   qt6-gtk-platformtheme qt6ct
   imagemagick poppler-utils
-  cups cups-client printer-driver-cups-pdf
+  cups cups-client printer-driver-cups-pdf stress-ng
   clang-14 libclang-rt-14-dev clang-format-14
   dpkg-dev file lintian groff-base librsvg2-bin appstream desktop-file-utils
   qt6-translations-l10n locales

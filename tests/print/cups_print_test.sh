@@ -9,7 +9,9 @@
 #   cups_print_test.sh TEST_BINARY [TEST_FUNCTION...]
 #
 # runs the given Qt Test functions against it with CUPS_SERVER set (and the
-# server's process id in KARVOLT_CUPSD_PID, for a test that stalls it), then
+# server's process id in KARVOLT_CUPSD_PID, for a test that stalls it; its
+# logs' folder in KARVOLT_CUPS_LOG; its own socket, where CUPS_SERVER names
+# the delaying proxy, in KARVOLT_CUPS_DIRECT), then
 # checks the one page the queue PDF received. Nothing is written outside the
 # scratch folder (cups-pdf's own backend, which writes into the home folder,
 # is not used). Exit 77 (skipped) where CUPS cannot run, and a failure
@@ -115,7 +117,7 @@ fi
 
 status=0
 CUPS_SERVER=$client_server KARVOLT_CUPS_TEST=1 KARVOLT_CUPS_OUT=$work/out \
-  KARVOLT_CUPSD_PID=$cupsd_pid QT_QPA_PLATFORM=offscreen "$test_binary" "$@" || status=1
+  KARVOLT_CUPS_LOG=$work/log KARVOLT_CUPS_DIRECT=$sock KARVOLT_CUPSD_PID=$cupsd_pid QT_QPA_PLATFORM=offscreen "$test_binary" "$@" || status=1
 if [ -n "$proxy_pid" ]; then
   kill "$proxy_pid" 2>/dev/null
   wait "$proxy_pid" 2>/dev/null

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "print/libcups.h"
 #include "print/qt_internals.h"
 
 using namespace karvolt;
@@ -98,17 +99,18 @@ class QtInternalsTest : public QObject {
              "(qt_button_down); a button pressed during a print could stay down");
   }
 
-  // Once Qt's print plugin has asked about printers, libcups is there to be
-  // asked for the answer to the last job.
+  // Once Qt's print plugin has asked about printers, the libcups it loaded
+  // is the one the print layer hands its jobs to (one copy, one connection
+  // per thread), and it has every function the print layer calls.
   void libcupsAfterThePrintPlugin() {
     QPrinterInfo::availablePrinterNames();
     void* cups = LoadedLibcups();
     QVERIFY2(cups,
              "LoadedLibcups: no libcups.so.2 loaded after Qt's print plugin started; "
-             "a job that CUPS refuses would look printed");
-    const bool both = dlsym(cups, "cupsLastError") && dlsym(cups, "cupsLastErrorString");
+             "the print layer would load a second libcups");
     dlclose(cups);
-    QVERIFY2(both, "LoadedLibcups: the loaded libcups has no cupsLastError(String)");
+    const Libcups functions;
+    QVERIFY2(functions, "Libcups: the loaded libcups lacks a function the print layer calls");
   }
 
   // Only a printer of the print system has Qt's CUPS engine; the suite meets

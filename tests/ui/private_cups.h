@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -27,10 +29,41 @@ inline QString CupsOut(const QString& name) {
   return QDir(qEnvironmentVariable("KARVOLT_CUPS_OUT")).filePath(name);
 }
 
-// Jobs the private server has finished on a queue.
-inline int Completed(const QString& queue) {
-  const QString jobs = Run("lpstat", {"-W", "completed", "-o", queue});
-  return int(jobs.split('\n', Qt::SkipEmptyParts).size());
+// lpstat on the private server itself, past the delaying proxy where
+// there is one (KARVOLT_CUPS_DIRECT).
+inline QString Lpstat(QStringList args) {
+  const QString direct = qEnvironmentVariable("KARVOLT_CUPS_DIRECT");
+  if (!direct.isEmpty()) args = QStringList{"-h", direct} + args;
+  return Run("lpstat", args);
+}
+
+// The numbers of the jobs that lpstat lists ("A-12 root 1024 ...").
+inline QList<int> JobNumbers(const QString& listing) {
+  QList<int> jobs;
+  for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) {
+    const QString id = line.section(' ', 0, 0);
+    jobs << id.section('-', -1).toInt();
+  }
+  return jobs;
+}
+
+// Jobs the private server has finished on a queue: printed, cancelled or
+// aborted.
+inline QList<int> EndedJobs(const QString& queue) {
+  return JobNumbers(Lpstat({"-W", "completed", "-o", queue}));
+}
+inline int Completed(const QString& queue) { return int(EndedJobs(queue).size()); }
+
+// The jobs that put pages on paper, as the server's page log has them
+// (KARVOLT_CUPS_LOG/page_log: "QUEUE USER JOB [DATE] PAGE COPIES ..."),
+// whatever the program says of them: job number to lines of the log.
+inline QMap<int, int> PagesPrinted() {
+  QMap<int, int> pages;
+  QFile log(QDir(qEnvironmentVariable("KARVOLT_CUPS_LOG")).filePath("page_log"));
+  if (!log.open(QIODevice::ReadOnly)) return pages;
+  for (const QByteArray& line : log.readAll().split('\n'))
+    if (!line.isEmpty()) ++pages[line.split(' ').value(2).toInt()];
+  return pages;
 }
 
 // Waits for the queue's count of finished jobs; a queue of a file device

@@ -4,17 +4,20 @@
 // queues chosen, refused, deleted and made the default, a server stopped,
 // and one behind a proxy that holds its requests (delaying_proxy.py).
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "print/bounded_wait.h"
@@ -210,6 +213,10 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     });
 
     QVERIFY(::kill(cupsd, SIGSTOP) == 0);
+    // A failure from here on returns at once: the server is resumed all the
+    // same, so that the functions after this one meet a server that answers.
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(
+        &cupsd, [](const pid_t* stopped) { ::kill(*stopped, SIGCONT); });
     QElapsedTimer clock;
     clock.start();
     const QString stalled = print();
@@ -254,6 +261,56 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QCOMPARE(Completed("A"), on_a + 1);
     printSetup([](QPrintDialog* dialog) { dialog->reject(); });
     QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // A print to a queue under a limit on file sizes (as `prlimit --fsize`
+  // sets it), then without: each goes out whole, one page on paper, or
+  // fails with the box and its line; never a job cut short that the
+  // window reports printed.
+  void cupsPrintUnderAFileSizeLimit_data() {
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("no limit") << qint64(-1);
+    QTest::newRow("file-size limit 8 KiB") << qint64(8192);
+  }
+  void cupsPrintUnderAFileSizeLimit() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    QFETCH(qint64, limit);
+    printOn("A");
+    const QList<int> before = EndedJobs("A");
+    rlimit was{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+    TakePrintLog();
+    QString shown;
+    {
+      // Only the soft limit, so that it can be put back.
+      rlimit now = was;
+      if (limit >= 0) now.rlim_cur = rlim_t(limit);
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &now) == 0);
+      shown = print();
+      QVERIFY(::setrlimit(RLIMIT_FSIZE, &was) == 0);
+    }
+    const QStringList log = TakePrintLog();
+    QTRY_VERIFY_WITH_TIMEOUT(Lpstat({"-o", "A"}).isEmpty(), 30000);
+    QList<int> jobs = EndedJobs("A");
+    for (int b : before) jobs.removeAll(b);
+    const QString seen =
+        QString("\"%1\", log [%2], jobs %3").arg(shown, log.join(" / ")).arg(jobs.size());
+    if (!shown.isEmpty()) {
+      QVERIFY2(shown == kPrintFailure && log.size() == 1, qPrintable(seen));
+    } else {
+      QVERIFY2(log.isEmpty() && jobs.size() == 1, qPrintable(seen));
+      QTRY_VERIFY2_WITH_TIMEOUT(PagesPrinted().value(jobs[0]) > 0, qPrintable(seen), 30000);
+      QFile out(CupsOut("A.ps"));
+      QTRY_VERIFY_WITH_TIMEOUT(out.size() > 0, 30000);
+      QVERIFY(out.open(QIODevice::ReadOnly));
+      QCOMPARE(out.readAll().count("\n%%Page:"), 1);
+      out.close();
+      QVERIFY(out.remove());
+    }
+    // The next print, with no limit, goes out.
+    const int on_a = Completed("A");
+    QCOMPARE(print(), QString());
+    WaitForCompleted("A", on_a + 1);
   }
 
   // Until a choice is confirmed, each print goes to the print system's
@@ -312,48 +369,170 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     WaitForCompleted("PDF", 1);
   }
 
-  // A print server that holds the job's creation for 12 s: the print fails
-  // at the bound, and when the server does take the job, it is cancelled
-  // there, with a line that says so, and nothing is printed. With the proxy
-  // quick again, the next print goes out.
-  void cupsSlowServerJobIsCancelled() {
+  // A print server that holds requests, up to past the bound, before a
+  // fast queue of a file device: the print either goes out (no box, no
+  // line, one job that prints its page) or fails at the bound. A job given
+  // up then never prints, whatever the delay, and the line that follows
+  // says truly what became of it, as the server's job history and page log
+  // have it, not as the program believes. KARVOLT_STRESS_ROUNDS repeats
+  // each row (window_print_stress_test, beside a load on every core). With
+  // the proxy quick again, the next print goes out.
+  void cupsSlowServerGivenUpNeverPrints_data() {
+    QTest::addColumn<QByteArray>("hold");
+    QTest::newRow("every request 1 s") << QByteArray("* 1\n");
+    QTest::newRow("every request 0.3 s") << QByteArray("* 0.3\n");
+    QTest::newRow("every request 0.05 s") << QByteArray("* 0.05\n");
+    QTest::newRow("Create-Job and Print-Job 12 s") << QByteArray("0005 12\n0002 12\n");
+    QTest::newRow("Send-Document 12 s") << QByteArray("0006 12\n");
+    QTest::newRow("Release-Job 12 s") << QByteArray("000d 12\n");
+  }
+  void cupsSlowServerGivenUpNeverPrints() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
       QSKIP("run by window_print_slow_server_test");
+    QFETCH(QByteArray, hold);
+    const int rounds = qMax(1, qEnvironmentVariableIntValue("KARVOLT_STRESS_ROUNDS"));
+    const QRegularExpression cancelled(
+        "^karvolt.print: the print server took the job after it was given up; it was cancelled "
+        "there and printed nothing \\(job (\\d+)\\)$");
     printOn("A");
-    const int on_a = Completed("A");
-    HoldRequests("0005 12\n0002 12\n");  // Create-Job, Print-Job
-    TakePrintLog();
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(print(), kPrintFailure);
-    const qint64 waited = clock.elapsed();
-    QVERIFY2(waited < 10500, qPrintable(QString::number(waited)));
-    QCOMPARE(TakePrintLog(),
-             QStringList{"karvolt.print: the print server did not answer within 10 s"});
-    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
-    const QStringList late = TakePrintLog();
-    QVERIFY2(late.size() == 1 &&
-                 QRegularExpression("^karvolt.print: the print server took the job after it was "
-                                    "given up; it was cancelled there \\(job \\d+\\)$")
-                     .match(late[0])
-                     .hasMatch(),
-             qPrintable(late.join(" / ")));
-    // The cancelled job ends without a page (the file device may have
-    // opened its file).
-    QTRY_VERIFY_WITH_TIMEOUT(Run("lpstat", {"-o", "A"}).isEmpty(), 30000);
-    QTest::qWait(1000);
-    QFile out(CupsOut("A.ps"));
-    if (out.open(QIODevice::ReadOnly)) {
-      const QByteArray sent = out.readAll();
-      QVERIFY2(!sent.contains("\n%%Page:"), "the job given up printed a page");
-      out.close();
-      QVERIFY(out.remove());
+    int printed = 0, before_the_server = 0, cancelled_there = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const QList<int> before = EndedJobs("A");
+      HoldRequests(hold);
+      TakePrintLog();
+      QElapsedTimer clock;
+      clock.start();
+      const QString shown = print();
+      const qint64 waited = clock.elapsed();
+      QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 40000);
+      HoldRequests("");
+      const QStringList log = TakePrintLog();
+      QTRY_VERIFY_WITH_TIMEOUT(Lpstat({"-o", "A"}).isEmpty(), 30000);
+      QList<int> jobs = EndedJobs("A");
+      for (int b : before) jobs.removeAll(b);
+      const QMap<int, int> pages = PagesPrinted();
+      QStringList on_paper;
+      for (int j : jobs) on_paper << QString("job %1: %2 page(s)").arg(j).arg(pages.value(j));
+      const QString seen = QString("round %1 after %2 ms: \"%3\", log [%4], %5")
+                               .arg(round)
+                               .arg(waited)
+                               .arg(shown, log.join(" / "), on_paper.join(", "));
+      QVERIFY2(waited < karvolt::kPrintServerWait.count() + 500, qPrintable(seen));
+      QFile out(CupsOut("A.ps"));
+      if (shown.isEmpty()) {
+        // Printed: one job, on paper.
+        QVERIFY2(log.isEmpty() && jobs.size() == 1, qPrintable(seen));
+        QTRY_VERIFY2_WITH_TIMEOUT(PagesPrinted().value(jobs[0]) > 0, qPrintable(seen), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(out.size() > 0, 30000);
+        QVERIFY(out.remove());
+        ++printed;
+        continue;
+      }
+      QVERIFY2(shown == kPrintFailure && !log.isEmpty() &&
+                   log[0] == "karvolt.print: the print server did not answer within 10 s",
+               qPrintable(seen));
+      if (log.size() == 1) {
+        // Given up before the server was asked for a job: none there.
+        QVERIFY2(jobs.isEmpty(), qPrintable(seen));
+        ++before_the_server;
+      } else {
+        const QRegularExpressionMatch m = cancelled.match(log.value(1));
+        QVERIFY2(log.size() == 2 && m.hasMatch() && jobs == QList<int>{m.captured(1).toInt()},
+                 qPrintable(seen));
+        ++cancelled_there;
+      }
+      // Whatever the line says, the server printed no page of it.
+      QTest::qWait(300);
+      for (int j : jobs) QVERIFY2(!PagesPrinted().contains(j), qPrintable(seen));
+      if (out.open(QIODevice::ReadOnly)) {
+        QVERIFY2(!out.readAll().contains("\n%%Page:"), qPrintable("a page printed: " + seen));
+        out.close();
+        QVERIFY(out.remove());
+      }
     }
+    qInfo(
+        "%s: %d round(s): %d printed, %d given up before the server made a job, %d cancelled "
+        "there unprinted",
+        QTest::currentDataTag(), rounds, printed, before_the_server, cancelled_there);
 
-    HoldRequests("");
+    const int on_a = Completed("A");
     QCOMPARE(print(), QString());
-    WaitForCompleted("A", on_a + 2);  // the cancelled job counts as done
+    WaitForCompleted("A", on_a + 1);
     QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // Two windows of the same user print on the same queue at once: this
+  // window's job is held past the bound by a slow server, a second window
+  // (a program of its own, on the server directly) prints meanwhile, and
+  // another job of the user's with the same name waits held on the queue,
+  // newer than this window's. The window gives up and cancels exactly its
+  // own job: the second window's page prints, the other job stays held and
+  // prints once released, and this window's job prints nothing.
+  void cupsTwoWindowsOneGivesUp() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
+      QSKIP("run by window_print_slow_server_test");
+    const QString direct = qEnvironmentVariable("KARVOLT_CUPS_DIRECT");
+    printOn("A");
+    const QList<int> before = EndedJobs("A");
+    QFile text(path("other.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly) && text.write("another job\n") > 0);
+    text.close();
+    HoldRequests("0006 12\n");  // Send-Document
+    TakePrintLog();
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", direct);
+    env.insert("KARVOLT_SECOND_WINDOW", "1");
+    env.remove("KARVOLT_SLOW_CONTROL");
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    QString other;
+    QTimer::singleShot(200, w_.get(), [&] {
+      second.start(QCoreApplication::applicationFilePath(), {"cupsSecondWindowPrints"});
+      other = Run("lp", {"-h", direct, "-d", "A", "-t", karvolt::kReportDocName, "-H", "indefinite",
+                         text.fileName()});
+    });
+    QCOMPARE(print(), kPrintFailure);
+    // It may have finished during the wait.
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(60000));
+    const QString second_said = QString::fromLocal8Bit(second.readAll());
+    QVERIFY2(second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0,
+             qPrintable(second_said));
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 40000);
+    HoldRequests("");
+    const QStringList log = TakePrintLog();
+    const QRegularExpressionMatch own =
+        QRegularExpression(
+            "^karvolt.print: the print server took the job after it was given up; "
+            "it was cancelled there and printed nothing \\(job (\\d+)\\)$")
+            .match(log.value(1));
+    QVERIFY2(log.size() == 2 && own.hasMatch(), qPrintable(log.join(" / ")));
+    const int mine = own.captured(1).toInt();
+    const QRegularExpressionMatch queued =
+        QRegularExpression("request id is A-(\\d+)").match(other);
+    QVERIFY2(queued.hasMatch(), qPrintable(other));
+    const int held = queued.captured(1).toInt();
+    QVERIFY(held > mine);
+    // The other job is still held, not cancelled in this window's place.
+    QCOMPARE(JobNumbers(Lpstat({"-o", "A"})), QList<int>{held});
+    QVERIFY(Admin("lp", {"-h", direct, "-i", QString("A-%1").arg(held), "-H", "resume"}));
+    QTRY_VERIFY_WITH_TIMEOUT(Lpstat({"-o", "A"}).isEmpty(), 30000);
+    QList<int> jobs = EndedJobs("A");
+    for (int b : before) jobs.removeAll(b);
+    QCOMPARE(jobs.size(), 3);  // this window's, the second window's, the other
+    QTRY_VERIFY_WITH_TIMEOUT(PagesPrinted().contains(held), 30000);
+    const QMap<int, int> pages = PagesPrinted();
+    for (int j : jobs) QCOMPARE(pages.contains(j), j != mine);
+    QFile::remove(CupsOut("A.ps"));
+  }
+
+  // The second window of cupsTwoWindowsOneGivesUp, in a process of its own.
+  void cupsSecondWindowPrints() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_SECOND_WINDOW"))
+      QSKIP("run by cupsTwoWindowsOneGivesUp");
+    printOn("A");
+    QCOMPARE(print(), QString());
   }
 
   // Print Setup on a server that holds every request, has stopped, or is

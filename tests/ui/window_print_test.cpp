@@ -39,6 +39,7 @@ bool LibcupsInMaps() {
 enum class Step {
   kNoPrinter,               // nothing confirmed, and no print server
   kServerRefuses,           // a print server's socket that takes no connection
+  kTcpServerRefuses,        // a print server by TCP, at a port that takes no connection
   kFile,                    // a file confirmed in Print Setup
   kMissingFolder,           // a file in a folder that does not exist
   kMakeTheFolder,           // that folder made, the settings as they were
@@ -54,6 +55,7 @@ const char* Name(Step step) {
   switch (step) {
     case Step::kNoPrinter: return "no printer";
     case Step::kServerRefuses: return "server refuses";
+    case Step::kTcpServerRefuses: return "TCP server refuses";
     case Step::kFile: return "file";
     case Step::kMissingFolder: return "missing folder";
     case Step::kMakeTheFolder: return "make the folder";
@@ -100,6 +102,7 @@ class WindowPrintTest : public PrintWindowTest {
         << QList{Step::kNoPrinter, Step::kMissingFolder, Step::kFile};
     QTest::newRow("server refuses, none, then a file")
         << QList{Step::kServerRefuses, Step::kNoPrinter, Step::kFile};
+    QTest::newRow("TCP server refuses, then a file") << QList{Step::kTcpServerRefuses, Step::kFile};
     QTest::newRow("a file, a failure, a file")
         << QList{Step::kFile, Step::kMissingFolder, Step::kFile};
     QTest::newRow("missing folder, made, same settings")
@@ -149,6 +152,13 @@ class WindowPrintTest : public PrintWindowTest {
           reason = "the print server at " + path("cups.sock") + " refused the connection";
           break;
         }
+        case Step::kTcpServerRefuses:
+          // Port 1 (tcpmux) of this machine, where nothing listens.
+          file.clear();
+          server_socket.reset(new int(-1));
+          qputenv("CUPS_SERVER", "127.0.0.1:1");
+          reason = "the print server at 127.0.0.1:1 refused the connection";
+          break;
         case Step::kFile:
           printTo(file);
           fails = false;

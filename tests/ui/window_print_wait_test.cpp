@@ -36,9 +36,10 @@ constexpr std::chrono::milliseconds kOutcomesWait{2000};
 
 // A print system behind the job runner's seam: each job it is given takes
 // `delay`, then fails for `refusal` (where not empty) or is printed, unless
-// the window gave it up meanwhile. A gated one first holds each job until
-// the test lets it go on (Release), so that what the test does while the
-// window waits is done before the job answers, however slow the machine.
+// the window gave it up meanwhile; as the real one, it commits the job
+// before it prints it. A gated one first holds each job until the test
+// lets it go on (Release), so that what the test does while the window
+// waits is done before the job answers, however slow the machine.
 struct StandInServer {
   std::chrono::milliseconds delay{0};
   std::string refusal;
@@ -50,7 +51,7 @@ struct StandInServer {
   int printed = 0;
 
   static karvolt::JobRunner Runner(const std::shared_ptr<StandInServer>& server) {
-    return [server](const karvolt::ReportJob& job, const std::function<bool()>& wanted) {
+    return [server](const karvolt::ReportJob& job, karvolt::JobHandover* handover) {
       {
         std::unique_lock<std::mutex> hold(server->lock);
         const int index = int(server->jobs.size());
@@ -62,8 +63,9 @@ struct StandInServer {
                                 [&] { return server->released > index; });
       }
       std::this_thread::sleep_for(server->delay);
-      if (wanted && !wanted()) return std::string("the print was given up");
+      if (handover && !handover->Wanted()) return std::string(karvolt::kGivenUp);
       if (!server->refusal.empty()) return server->refusal;
+      if (handover && !handover->Commit()) return std::string(karvolt::kGivenUp);
       const std::lock_guard<std::mutex> hold(server->lock);
       ++server->printed;
       return std::string();
@@ -300,9 +302,9 @@ class WindowPrintWaitTest : public PrintWindowTest {
     printTo(file);
     auto delay = std::make_shared<std::atomic<int>>(delay_ms);
     w_->SetPrintJob(
-        [delay](const karvolt::ReportJob& job, const std::function<bool()>& wanted) {
+        [delay](const karvolt::ReportJob& job, karvolt::JobHandover* handover) {
           std::this_thread::sleep_for(std::chrono::milliseconds(delay->load()));
-          return karvolt::RunReportJob(job, wanted);
+          return karvolt::RunReportJob(job, handover);
         },
         karvolt::kPrintServerWait);
     const bool late = delay_ms > karvolt::kPrintServerWait.count();
