@@ -26,9 +26,11 @@ package_packages=(dpkg-dev file)
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
 # printer description and the lpadmin tools (cups-client) for the print test,
-# which runs a private cupsd of its own; clang 14 for the fuzzer and
-# clang-format 14 for the format check; for the package test, which builds
-# the .deb as make package does: dpkg-dev and file (as above), lintian to
+# which runs a private cupsd of its own; clang with its libFuzzer runtime
+# (libclang-rt-dev) for the fuzzer and clang-format for the format check,
+# by the unversioned names that stand for the release's own version (14 on
+# Debian 12, 19 on Debian 13), so that one list serves both; for the
+# package test, which builds the .deb as make package does: dpkg-dev and file (as above), lintian to
 # check the .deb as a distribution does, groff-base to check that the
 # manual page renders without a warning, librsvg2-bin to render the
 # scalable icon and compare the committed PNGs with it (make-icons.sh
@@ -48,7 +50,7 @@ test_packages=(
   qt6-gtk-platformtheme qt6ct
   imagemagick poppler-utils
   cups cups-client printer-driver-cups-pdf
-  clang-14 libclang-rt-14-dev clang-format-14
+  clang libclang-rt-dev clang-format
   dpkg-dev file lintian groff-base librsvg2-bin appstream desktop-file-utils
   qt6-translations-l10n locales
   dosfstools exfatprogs fusefat exfat-fuse
