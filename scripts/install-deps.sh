@@ -82,8 +82,20 @@ had_cups_server=false
 installed cups-daemon && had_cups_server=true
 
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt and dpkg say a lot while things go well and the cause of a failure
+# somewhere in the middle of it (a maintainer script, a full disk), above
+# apt's last line: kept aside, and shown whole where apt fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+run_apt() {
+  "${sudo[@]}" apt-get "$@" >"$log" 2>&1 && return
+  local status=$?
+  { echo "install-deps: apt-get $1 failed with status $status; what apt and dpkg said:"
+    cat "$log"; } >&2
+  exit "$status"
+}
+run_apt update -qq
+run_apt install -y -qq --no-install-recommends "${missing[@]}"
 
 # Debian's cups-daemon enables the system's print service and starts it. The
 # print test needs only the program files, so a machine that had no CUPS
