@@ -84,7 +84,7 @@ bool OnlyTrustedChange(const struct stat& folder, uid_t me) {
 
 // The rule for `owner`'s entry in the open folder `folder`.
 bool TrustedIn(uid_t owner, int folder) {
-  struct stat st {};
+  struct stat st = {};
   return ::fstat(folder, &st) == 0 && TrustedEntry(owner, st, ::geteuid());
 }
 
@@ -95,7 +95,7 @@ struct Place {
   Fd folder;
   std::string name;
   std::string path;
-  struct stat old {};
+  struct stat old = {};
 };
 
 std::deque<std::string> Components(const std::string& path) {
@@ -140,7 +140,7 @@ Place Resolve(const std::string& chosen) {
       continue;
     }
     Fd entry(::openat(place.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
+    struct stat st = {};
     if (!entry) {
       if (final && errno == ENOENT) {
         place.name = std::move(name);
@@ -237,7 +237,7 @@ void ClearStaleParts(int folder, time_t started) {
     return;
   }
   while (const struct dirent* e = ::readdir(entries)) {
-    struct stat st {};
+    struct stat st = {};
     if (!IsPartName(e->d_name) ||
         ::fstatat(::dirfd(entries), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
@@ -321,7 +321,7 @@ void PlaceNewPart(NamedPart& part, const Place& place) {
   if (errno == EEXIST) Changed("cannot create", place.path, EEXIST);
   if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
     Fail("cannot create", place.path, errno);
-  struct stat st {};
+  struct stat st = {};
   if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     Changed("cannot create", place.path, EEXIST);
   if (errno != ENOENT) Fail("cannot create", place.path, errno);
@@ -341,7 +341,7 @@ Fd OpenRegularForWriting(const Place& place) {
   if (!at) Fail("cannot write", path, errno);
   // Still the regular file that was looked at.
   const auto check = [&](int fd) {
-    struct stat now {};
+    struct stat now = {};
     if (::fstat(fd, &now) != 0) Fail("cannot write", path, errno);
     if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
     if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
@@ -395,7 +395,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
   }
   if (exists) {
-    struct stat mine {};
+    struct stat mine = {};
     if (::fstat(file.get(), &mine) != 0) Fail("cannot replace", path, errno);
     if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
       // The file keeps its owner and group, or it is not replaced at all.
@@ -434,8 +434,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
   }
   // Whoever may change the folder could have swapped the entry meanwhile
   // (or a second writer put its own report there).
-  struct stat mine {
-  }, now{};
+  struct stat mine = {}, now = {};
   if (::fstat(file.get(), &mine) != 0) Fail("cannot write", path, errno);
   if (::fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       now.st_dev != mine.st_dev || now.st_ino != mine.st_ino)
@@ -450,9 +449,9 @@ bool TrustedEntry(uid_t owner, const struct stat& folder, uid_t me) {
 }
 
 void IgnoreFileSizeSignal() {
-  struct sigaction now {};
+  struct sigaction now = {};
   if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     ::sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGXFSZ, &ignore, nullptr);

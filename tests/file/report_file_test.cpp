@@ -206,7 +206,7 @@ TEST_P(ReportFileTest, Writes) {
   std::string target = shared + "/target.pdf";
   const std::string old_report =
       c.at_name == "long file" ? std::string(300, 'o') + "\n" : std::string("the old report\n");
-  struct stat before {};
+  struct stat before = {};
   if (c.at_name == "folder link" || c.at_name == "own folder link") {
     // A folder on the way is a link: to the victim's own folder, or (one's
     // own) to a folder of the printer's.
@@ -262,12 +262,12 @@ TEST_P(ReportFileTest, Writes) {
     EXPECT_EQ(result.rfind("failed: ", 0), 0u) << result;
     if (c.at_name == "file") {
       EXPECT_EQ(Read(path), old_report);
-      struct stat after {};
+      struct stat after = {};
       EXPECT_TRUE(::stat(path.c_str(), &after) == 0 && after.st_uid == before.st_uid &&
                   after.st_ino == before.st_ino);
     }
     if (c.at_name == "link") {
-      struct stat link {};
+      struct stat link = {};
       EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
     }
     return;
@@ -279,7 +279,7 @@ TEST_P(ReportFileTest, Writes) {
                                   ? target
                                   : path;
   EXPECT_EQ(Read(written), kReport);
-  struct stat after {};
+  struct stat after = {};
   ASSERT_EQ(::stat(written.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, c.mode_after);
   EXPECT_EQ(after.st_uid, Resolve(c.owner_after).uid);
@@ -287,7 +287,7 @@ TEST_P(ReportFileTest, Writes) {
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
   }
   if (written != path && c.at_name != "own folder link") {
-    struct stat link {};
+    struct stat link = {};
     EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) << "the link is gone";
   }
 }
@@ -364,7 +364,7 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
         const std::string entry = e->d_name;
         if (entry == "." || entry == ".." || entry == "report.pdf") continue;
         const std::string at = shared + "/" + entry;
-        struct stat st {};
+        struct stat st = {};
         if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
         ::unlink(at.c_str());
         ::symlink(notes.c_str(), at.c_str());
@@ -379,7 +379,7 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
       ++written;
       // A report said to be in place is a file of its own, not a link (the
       // watcher leaves the name report.pdf alone).
-      struct stat st {};
+      struct stat st = {};
       EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "write " << i;
       EXPECT_EQ(Read(path), kReport + std::to_string(i));
     } catch (const karvolt::PrintFailure&) {
@@ -410,7 +410,7 @@ class ReportFileTrust : public ::testing::TestWithParam<TrustCase> {};
 
 TEST_P(ReportFileTrust, Rule) {
   const TrustCase& c = GetParam();
-  struct stat folder {};
+  struct stat folder = {};
   folder.st_uid = c.folder_uid;
   folder.st_mode = S_IFDIR | c.folder_mode;
   EXPECT_EQ(karvolt::TrustedEntry(c.owner, folder, 1000), c.trusted);
@@ -438,7 +438,7 @@ TEST(ReportFileLimits, FileSizeLimitFailsTheWrite) {
   const std::string path = folder.path() + "/report.pdf";
   const std::string big(20000, 'x');
   const std::string result = As(Self(), 022, [&] {
-    const struct rlimit limit { 8192, 8192 };
+    const struct rlimit limit = {8192, 8192};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
     WriteReportFile(path, big);
     return std::string();
@@ -457,7 +457,7 @@ TEST(ReportFileLimits, StalePartsOfAKilledPrintAreCleared) {
   const std::string& at = folder.path();
   const auto part = [&](const std::string& name, int age) {
     Write(at + "/" + name, "part", 0600);
-    const struct utimbuf times { std::time(nullptr) - age, std::time(nullptr) - age };
+    const struct utimbuf times = {std::time(nullptr) - age, std::time(nullptr) - age};
     ::utime((at + "/" + name).c_str(), &times);
   };
   part(".karvolt-a1b2c3", 3600);

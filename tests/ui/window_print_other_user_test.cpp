@@ -124,7 +124,7 @@ class WindowPrintOtherUserTest : public PrintWindowTest {
       QCOMPARE(TakePrintLog(), QStringList{row.log});
       QVERIFY(w_->printerSettings().choice() == before);
     }
-    struct stat st {};
+    struct stat st = {};
     QVERIFY(::stat(QFile::encodeName(theirs).constData(), &st) == 0 && st.st_size == 0 &&
             st.st_uid == nobody->pw_uid);
 
