@@ -12,6 +12,11 @@ else()
   set(docdir "${prefix}/${CPACK_KARVOLT_DOCDIR}")
 endif()
 file(COPY ${CPACK_KARVOLT_DEBIAN_DOCS} DESTINATION "${docdir}")
+# Where the release's AppStream warns of the missing homepage (packaging/CMakeLists.txt).
+if(CPACK_KARVOLT_LINTIAN_OVERRIDES)
+  file(MAKE_DIRECTORY "${prefix}/share/lintian/overrides")
+  file(COPY_FILE "${CPACK_KARVOLT_LINTIAN_OVERRIDES}" "${prefix}/share/lintian/overrides/karvolt")
+endif()
 file(REMOVE_RECURSE "${prefix}/${CPACK_KARVOLT_LICENSEDIR}")
 # Its folder, share/licenses, where nothing else is left in it.
 get_filename_component(licenses "${prefix}/${CPACK_KARVOLT_LICENSEDIR}" DIRECTORY)

@@ -20,8 +20,10 @@ run_packages=(
 )
 # dpkg-buildflags (dpkg-dev) gives the package build its hardening flags;
 # CPack's dpkg-shlibdeps (dpkg-dev) and file read the program's shared
-# libraries for the package's Depends.
-package_packages=(dpkg-dev file)
+# libraries for the package's Depends; appstreamcli (appstream) tells
+# whether the release's AppStream warns of the missing homepage, which the
+# package then overrides for lintian (packaging/CMakeLists.txt).
+package_packages=(dpkg-dev file appstream)
 # GoogleTest and Google Benchmark; Xvfb, xdotool, xprop (x11-utils) and
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
