@@ -142,8 +142,12 @@ grep -q '<launchable type="desktop-id">org.karvolt.karvolt.desktop</launchable>'
   fail "AppStream launchable"
 grep -q '<binary>karvolt</binary>' "$metainfo" || fail "AppStream provides"
 grep -q '<url type="bugtracker">' "$metainfo" && fail "AppStream names a bug tracker, and none exists"
-grep -q "/$doc/reading-the-window.txt" "$metainfo" ||
+# The documents are named by their folder and their names, which hold
+# where a distribution compresses them (debhelper: NEWS.gz, and the guide
+# too, as it is larger than 4 kB).
+grep -q "in the folder /$doc, as$" "$metainfo" && grep -q "reading-the-window.txt (with .gz added" "$metainfo" ||
   fail "the AppStream description does not point at the installed guide"
+grep -q "/$doc/" "$metainfo" && fail "the AppStream description names a document's own path"
 
 # The changelog: Debian's form, its newest entry this version; each release
 # of it has the same changes, word for word, as the AppStream release of
@@ -178,9 +182,13 @@ done
 for name in DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM CUPS_SERVER; do
   grep -q "$name" "$work/karvolt.1" || fail "manual page says nothing of $name"
 done
-grep -q "/$doc/reading\\\\-the\\\\-window.txt" "$work/karvolt.1" ||
-  fail "manual page does not point at the installed guide"
-grep -q "/$doc/NEWS" "$work/karvolt.1" || fail "manual page does not point at NEWS"
+# The documents by their folder and their names, which hold where a
+# distribution compresses them; no path of a document itself.
+grep -qx "\.I /$doc" "$work/karvolt.1" || fail "manual page does not name the documents' folder"
+for name in 'reading\\-the\\-window.txt' NEWS; do
+  grep -qx "\.I $name" "$work/karvolt.1" || fail "manual page does not name $name"
+done
+grep -q "/$doc/" "$work/karvolt.1" && fail "manual page names a document's own path: $(grep "/$doc/" "$work/karvolt.1")"
 cmp -s "$source_dir/NEWS" "$root/$doc/NEWS" || fail "NEWS is not the source tree's"
 
 # The guide: the README's section "Reading the window", whole, as plain
