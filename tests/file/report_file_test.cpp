@@ -367,7 +367,8 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
         struct stat st = {};
         if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
         ::unlink(at.c_str());
-        ::symlink(notes.c_str(), at.c_str());
+        // Where the writer took the name back first, the next round tries again.
+        if (::symlink(notes.c_str(), at.c_str()) != 0) continue;
       }
       ::closedir(folder);
     }
@@ -577,8 +578,13 @@ TEST_P(ReportFileOnStick, NewThenReplaced) {
     mount = fuse + " " + loop + " " + stick + " >/dev/null 2>&1";
   }
   // Root in a container may still not mount: a skip that says so.
+  // The loop device goes again whatever happened: none is left attached.
+  const auto detach = [&loop] {
+    if (loop.empty()) return;
+    EXPECT_EQ(std::system(("losetup -d " + loop).c_str()), 0) << "cannot detach " << loop;
+  };
   if (std::system(mount.c_str()) != 0) {
-    if (!loop.empty()) std::system(("losetup -d " + loop).c_str());
+    detach();
     GTEST_SKIP() << "cannot mount the " << type << " image: " << mount;
   }
   const std::string path = stick + "/report.pdf";
@@ -597,7 +603,7 @@ TEST_P(ReportFileOnStick, NewThenReplaced) {
     failure = e.what();
   }
   ::umount2(stick.c_str(), MNT_DETACH);
-  if (!loop.empty()) std::system(("losetup -d " + loop).c_str());
+  detach();
   EXPECT_EQ(failure, "");
 }
 

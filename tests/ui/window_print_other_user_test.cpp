@@ -161,7 +161,8 @@ class WindowPrintOtherUserTest : public PrintWindowTest {
           ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
         ::_exit(3);
       for (;;) {
-        (void)::symlink(to.constData(), at.constData());
+        // Where the name is taken, the next round tries again.
+        [[maybe_unused]] const int planted = ::symlink(to.constData(), at.constData());
         (void)::unlink(at.constData());
       }
     }
