@@ -100,8 +100,8 @@ installcheck:
 	  -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u LANGUAGE \
 	  HOME=$$home XDG_RUNTIME_DIR=$$home CUPS_SERVER=/nonexistent \
 	  bash tests/needs.sh fail xvfb:Xvfb dbus-daemon:dbus-run-session xdotool:xdotool \
-	    python3:/usr/bin/python3 python3-pyatspi:/usr/lib/python3/dist-packages/pyatspi \
-	    at-spi2-core:/usr/libexec/at-spi-bus-launcher -- \
+	    python3:/usr/bin/python3 python3-pyatspi:import:pyatspi \
+	    at-spi2-core:/usr/share/dbus-1/services/org.a11y.Bus.service -- \
 	  bash tests/ui/with_xvfb.sh dbus-run-session -- \
 	    /usr/bin/python3 tests/ui/blackbox_test.py $(KARVOLT); \
 	status=$$?; rm -rf "$$home"; exit $$status

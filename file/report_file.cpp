@@ -89,13 +89,13 @@ bool OnlyTrustedChange(const struct stat& folder, uid_t me) {
 
 // The rule for `owner`'s entry in the open folder `folder`.
 bool TrustedIn(uid_t owner, int folder) {
-  struct stat st {};
+  struct stat st = {};
   return ::fstat(folder, &st) == 0 && TrustedEntry(owner, st, ::geteuid());
 }
 
 // The rule for `owner`'s link in the open folder `folder`.
 bool TrustedLinkIn(uid_t owner, int folder) {
-  struct stat st {};
+  struct stat st = {};
   return ::fstat(folder, &st) == 0 && TrustedLink(owner, st, ::geteuid());
 }
 
@@ -104,8 +104,8 @@ bool TrustedLinkIn(uid_t owner, int folder) {
 // to follow ("/home/u/gone.txt (deleted)", "pipe:[4711]"). The top of /proc
 // ("self", "mounts") holds plain links.
 bool HoldsKernelLinks(int folder) {
-  struct statfs fs {};
-  struct stat st {};
+  struct statfs fs = {};
+  struct stat st = {};
   constexpr ino_t kProcRoot = 1;
   return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC &&
          ::fstat(folder, &st) == 0 && st.st_ino != kProcRoot;
@@ -118,7 +118,7 @@ struct Place {
   Fd folder;
   std::string name;
   std::string path;
-  struct stat old {};
+  struct stat old = {};
 };
 
 std::deque<std::string> Components(const std::string& path) {
@@ -163,7 +163,7 @@ Place Resolve(const std::string& chosen) {
       continue;
     }
     Fd entry(::openat(place.folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
+    struct stat st = {};
     if (!entry) {
       if (final && errno == ENOENT) {
         place.name = std::move(name);
@@ -301,14 +301,14 @@ void ClearStaleParts(int folder, time_t started) {
   }
   const int at = ::dirfd(entries);
   while (const struct dirent* e = ::readdir(entries)) {
-    struct stat st {};
+    struct stat st = {};
     if (!IsPartName(e->d_name) || ::fstatat(at, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1 ||
         st.st_mtime >= started - kStalePart)
       continue;
     Fd part(::openat(at, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!part) continue;
-    struct stat now {};
+    struct stat now = {};
     // Removed while this print holds it, so that no print takes it up
     // meanwhile; one that another print holds stays.
     if (::flock(part.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(part.get(), &now) == 0 &&
@@ -392,7 +392,7 @@ void PlaceNewPart(NamedPart& part, const Place& place) {
   if (errno == EEXIST) Changed("cannot create", place.path, EEXIST);
   if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK)
     Fail("cannot create", place.path, errno);
-  struct stat st {};
+  struct stat st = {};
   if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
     Changed("cannot create", place.path, EEXIST);
   if (errno != ENOENT) Fail("cannot create", place.path, errno);
@@ -421,7 +421,7 @@ void ReplaceByRename(int folder, const std::string& part, const Place& place) {
   const std::string& path = place.path;
   if (::renameat(folder, part.c_str(), folder, name) == 0) return;
   if (errno != EEXIST) Fail("cannot replace", path, errno);
-  struct stat now {};
+  struct stat now = {};
   if (::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) Changed("cannot replace", path, ESTALE);
     Fail("cannot replace", path, errno);
@@ -431,7 +431,7 @@ void ReplaceByRename(int folder, const std::string& part, const Place& place) {
   std::string aside;
   for (int attempt = 0; attempt < 32 && aside.empty(); ++attempt) {
     std::string candidate = kAsidePrefix + PartName().substr(sizeof kPartPrefix - 1);
-    struct stat st {};
+    struct stat st = {};
     if (::fstatat(folder, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
       aside = std::move(candidate);
   }
@@ -463,7 +463,7 @@ Fd OpenRegularForWriting(const Place& place) {
   if (!at) Fail("cannot write", path, errno);
   // Still the regular file that was looked at.
   const auto check = [&](int fd) {
-    struct stat now {};
+    struct stat now = {};
     if (::fstat(fd, &now) != 0) Fail("cannot write", path, errno);
     if (!S_ISREG(now.st_mode)) Fail("cannot write", path, ESTALE);
     if (now.st_dev != place.old.st_dev || now.st_ino != place.old.st_ino)
@@ -485,7 +485,7 @@ Fd OpenRegularForWriting(const Place& place) {
 // (where the kernel does not protect hard links): writing into it would
 // write that file. Replacing it whole leaves the other name alone.
 void RefuseLinkedInPlace(const Place& place, nlink_t links) {
-  struct stat folder {};
+  struct stat folder = {};
   if (links > 1 &&
       (::fstat(place.folder.get(), &folder) != 0 || !OnlyTrustedChange(folder, ::geteuid())))
     throw Refused("will not write into " + place.path +
@@ -503,7 +503,7 @@ void CheckGoOn(const GoOn& go_on, const std::string& path) {
 void WriteInPlace(const Place& place, std::string_view bytes, const GoOn& go_on) {
   const std::string& path = place.path;
   const Fd file = OpenRegularForWriting(place);
-  struct stat now {};
+  struct stat now = {};
   if (::fstat(file.get(), &now) != 0) Fail("cannot write", path, errno);
   RefuseLinkedInPlace(place, now.st_nlink);
   // Room first: a disk that is full then fails before the old report is
@@ -546,7 +546,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
     Fail(exists ? "cannot replace" : "cannot create", path, errno);
   }
   if (exists) {
-    struct stat mine {};
+    struct stat mine = {};
     if (::fstat(file.get(), &mine) != 0) Fail("cannot replace", path, errno);
     if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
       // The file keeps its owner and group, or it is not replaced at all.
@@ -588,8 +588,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
   }
   // Whoever may change the folder could have swapped the entry meanwhile
   // (or a second writer put its own report there).
-  struct stat mine {
-  }, now{};
+  struct stat mine = {}, now = {};
   if (::fstat(file.get(), &mine) != 0) Fail("cannot write", path, errno);
   if (::fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       now.st_dev != mine.st_dev || now.st_ino != mine.st_ino)
@@ -613,9 +612,9 @@ bool TrustedLink(uid_t owner, const struct stat& folder, uid_t me) {
 }
 
 void IgnoreFileSizeSignal() {
-  struct sigaction now {};
+  struct sigaction now = {};
   if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
-    struct sigaction ignore {};
+    struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     ::sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGXFSZ, &ignore, nullptr);

@@ -412,9 +412,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case '2':
       case '3': {
         const Field field = op == '1' ? Field::GL1 : op == '2' ? Field::GL2 : Field::GE;
-        std::int16_t RaceState::*member = op == '1'   ? &RaceState::GL1
-                                          : op == '2' ? &RaceState::GL2
-                                                      : &RaceState::GE;
+        const auto member = op == '1'   ? &RaceState::GL1
+                            : op == '2' ? &RaceState::GL2
+                                        : &RaceState::GE;
         (op == '1' ? NormalizeGL1 : op == '2' ? NormalizeGL2 : NormalizeGE)(form, race);
         CheckWholeGames(FieldOf(form0, field), FieldOf(form, field), race.*member);
         RaceState others = race;

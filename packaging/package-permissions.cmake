@@ -2,8 +2,9 @@
 # Run by CPack on the staged files before it packs them.
 #
 # Debian's own documents: the machine-readable copyright file and the
-# changelog in Debian's form go into the .deb alone, and the licence text,
-# which the copyright file points at in Debian's common-licenses, goes out.
+# changelog in Debian's form go into the .deb alone. (The licence text,
+# which the copyright file points at in Debian's common-licenses, is not
+# installed: preset package sets KARVOLT_INSTALL_LICENSE off.)
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 set(prefix "${root}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(IS_ABSOLUTE "${CPACK_KARVOLT_DOCDIR}")
@@ -12,12 +13,10 @@ else()
   set(docdir "${prefix}/${CPACK_KARVOLT_DOCDIR}")
 endif()
 file(COPY ${CPACK_KARVOLT_DEBIAN_DOCS} DESTINATION "${docdir}")
-file(REMOVE_RECURSE "${prefix}/${CPACK_KARVOLT_LICENSEDIR}")
-# Its folder, share/licenses, where nothing else is left in it.
-get_filename_component(licenses "${prefix}/${CPACK_KARVOLT_LICENSEDIR}" DIRECTORY)
-file(GLOB left "${licenses}/*")
-if(NOT left)
-  file(REMOVE_RECURSE "${licenses}")
+# Where the release's AppStream warns of the missing homepage (packaging/CMakeLists.txt).
+if(CPACK_KARVOLT_LINTIAN_OVERRIDES)
+  file(MAKE_DIRECTORY "${prefix}/share/lintian/overrides")
+  file(COPY_FILE "${CPACK_KARVOLT_LINTIAN_OVERRIDES}" "${prefix}/share/lintian/overrides/karvolt")
 endif()
 
 # An install creates its folders through the umask of whoever builds (umask

@@ -12,19 +12,8 @@
 
 namespace karvolt {
 
-// The loaded libcups, held while its functions are called: only the
-// reference taken here is given back, Qt's stays. Each function pointer
-// is null where this libcups lacks it; all of them are null where libcups
-// cannot be loaded at all.
-class Libcups {
- public:
-  Libcups();
-  ~Libcups();
-  Libcups(const Libcups&) = delete;
-  Libcups& operator=(const Libcups&) = delete;
-  // Whether libcups is loaded and has every function below.
-  explicit operator bool() const { return complete_; }
-
+// The functions of libcups that the program calls, each a member of Libcups
+// below with its type from libcups's headers.
 // clang-format off
 #define KARVOLT_LIBCUPS_FUNCTIONS(X) \
   X(cupsLastError); \
@@ -48,6 +37,20 @@ class Libcups {
   X(ippGetInteger); \
   X(ippGetValueTag);
 // clang-format on
+
+// The loaded libcups, held while its functions are called: only the
+// reference taken here is given back, Qt's stays. Each function pointer
+// is null where this libcups lacks it; all of them are null where libcups
+// cannot be loaded at all.
+class Libcups {
+ public:
+  Libcups();
+  ~Libcups();
+  Libcups(const Libcups&) = delete;
+  Libcups& operator=(const Libcups&) = delete;
+  // Whether libcups is loaded and has every function below.
+  explicit operator bool() const { return complete_; }
+
 #define KARVOLT_LIBCUPS_FUNCTION(name) decltype(&::name) name = nullptr
   KARVOLT_LIBCUPS_FUNCTIONS(KARVOLT_LIBCUPS_FUNCTION)
 #undef KARVOLT_LIBCUPS_FUNCTION

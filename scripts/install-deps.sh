@@ -25,16 +25,21 @@ run_packages=(
 )
 # dpkg-buildflags (dpkg-dev) gives the package build its hardening flags;
 # CPack's dpkg-shlibdeps (dpkg-dev) and file read the program's shared
-# libraries for the package's Depends.
-package_packages=(dpkg-dev file)
+# libraries for the package's Depends; appstreamcli (appstream) tells
+# whether the release's AppStream warns of the missing homepage, which the
+# package then overrides for lintian (packaging/CMakeLists.txt).
+package_packages=(dpkg-dev file appstream)
 # GoogleTest and Google Benchmark; Xvfb, xdotool, xprop (x11-utils) and
 # AT-SPI for the window tests; ImageMagick for screenshots and the icon check;
 # poppler-utils to read the printed PDFs back; a CUPS server, cups-pdf's
 # printer description and the lpadmin tools (cups-client) for the print test,
 # which runs a private cupsd of its own; stress-ng for the long print stress
-# run, which loads every core while a slow server's jobs are given up; clang 14 for the fuzzer and
-# clang-format 14 for the format check; for the package test, which builds
-# the .deb as make package does: dpkg-dev and file (as above), lintian to
+# run, which loads every core while a slow server's jobs are given up; clang
+# with its libFuzzer runtime (libclang-rt-dev) for the fuzzer and
+# clang-format for the format check, by the unversioned names that stand for
+# the release's own version (14 on Debian 12, 19 on Debian 13), so that one
+# list serves both; for the
+# package test, which builds the .deb as make package does: dpkg-dev and file (as above), lintian to
 # check the .deb as a distribution does, groff-base to check that the
 # manual page renders without a warning, librsvg2-bin to render the
 # scalable icon and compare the committed PNGs with it (make-icons.sh
@@ -57,7 +62,7 @@ test_packages=(
   qt6-gtk-platformtheme qt6ct
   imagemagick poppler-utils
   cups cups-client printer-driver-cups-pdf stress-ng
-  clang-14 libclang-rt-14-dev clang-format-14
+  clang libclang-rt-dev clang-format
   dpkg-dev file lintian groff-base librsvg2-bin appstream desktop-file-utils
   qt6-translations-l10n locales
   dosfstools exfatprogs fusefat exfat-fuse
@@ -89,8 +94,20 @@ had_cups_server=false
 installed cups-daemon && had_cups_server=true
 
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt and dpkg say a lot while things go well and the cause of a failure
+# somewhere in the middle of it (a maintainer script, a full disk), above
+# apt's last line: kept aside, and shown whole where apt fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+run_apt() {
+  "${sudo[@]}" apt-get "$@" >"$log" 2>&1 && return
+  local status=$?
+  { echo "install-deps: apt-get $1 failed with status $status; what apt and dpkg said:"
+    cat "$log"; } >&2
+  exit "$status"
+}
+run_apt update -qq
+run_apt install -y -qq --no-install-recommends "${missing[@]}"
 
 # Debian's cups-daemon enables the system's print service and starts it. The
 # print test needs only the program files, so a machine that had no CUPS

@@ -34,8 +34,9 @@ function(karvolt_neutral_desktop)
 endfunction()
 
 # A test that needs a tool a build may not have (an X server, a PDF reader,
-# a print server, locale sources):
-#   karvolt_test(NAME name NEEDS PACKAGE:PROGRAM|PACKAGE:/FILE... COMMAND command...)
+# a print server, locale sources, a Python module):
+#   karvolt_test(NAME name NEEDS PACKAGE:PROGRAM|PACKAGE:/FILE|PACKAGE:import:MODULE...
+#                COMMAND command...)
 # Where one is missing the test skips and names it and its Debian package;
 # with KARVOLT_MAINTAINER_MODE it fails instead (tests/needs.sh). The
 # command's first word is a program's path, not a target's name.
@@ -54,7 +55,15 @@ function(karvolt_test)
   foreach(need IN LISTS arg_NEEDS)
     string(REGEX REPLACE "^([^:]*):(.*)$" "\\1" package "${need}")
     string(REGEX REPLACE "^([^:]*):(.*)$" "\\2" what "${need}")
-    if(IS_ABSOLUTE "${what}")
+    if(what MATCHES "^import:(.*)$")
+      execute_process(COMMAND /usr/bin/python3 -c
+                              "import importlib.util, sys; sys.exit(importlib.util.find_spec('${CMAKE_MATCH_1}') is None)"
+                      RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+      set(found FALSE)
+      if(status EQUAL 0)
+        set(found TRUE)
+      endif()
+    elseif(IS_ABSOLUTE "${what}")
       set(found FALSE)
       if(EXISTS "${what}")
         set(found TRUE)
@@ -72,6 +81,9 @@ endfunction()
 # own (with_xvfb.sh, dbus-run-session), and the PDF tools that read a
 # printed report back.
 set(KARVOLT_NEEDS_X xvfb:Xvfb dbus-daemon:dbus-run-session)
+# The accessibility bus, which a D-Bus session starts from this service
+# file (its launcher's own folder differs between distributions).
+set(KARVOLT_NEEDS_ATSPI_BUS at-spi2-core:/usr/share/dbus-1/services/org.a11y.Bus.service)
 set(KARVOLT_NEEDS_PDF poppler-utils:pdfinfo poppler-utils:pdftotext poppler-utils:pdffonts)
 # Qt's plugins and translations, where Qt's own files are.
 set(KARVOLT_QT_PLUGINS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS})

@@ -77,7 +77,7 @@ extern "C" int linkat(int olddirfd, const char* oldpath, int newdirfd, const cha
 namespace {
 
 bool RefusesToReplace(int newdirfd, const char* newpath) {
-  struct stat st {};
+  struct stat st = {};
   if (!std::getenv("KARVOLT_RENAME_NO_REPLACE") ||
       ::fstatat(newdirfd, newpath, &st, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
@@ -124,10 +124,10 @@ extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const 
 }
 
 extern "C" int fsync(int fd) {
-  struct stat st {};
+  struct stat st = {};
   if (const char* hold = std::getenv("KARVOLT_HOLD_FSYNC");
       hold && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const struct timespec step { 0, 10 * 1000 * 1000 };
+    const struct timespec step = {0, 10 * 1000 * 1000};
     for (int i = 0; i < 3000 && ::access(hold, F_OK) == 0; ++i) ::nanosleep(&step, nullptr);
   }
   using Fsync = int (*)(int);

@@ -213,7 +213,7 @@ TEST_P(ReportFileTest, Writes) {
   std::string target = shared + "/target.pdf";
   const std::string old_report =
       c.at_name == "long file" ? std::string(300, 'o') + "\n" : std::string("the old report\n");
-  struct stat before {};
+  struct stat before = {};
   int deleted = -1;
   if (c.at_name == "folder link" || c.at_name == "own folder link") {
     // A folder on the way is a link: to the victim's own folder, or (one's
@@ -281,12 +281,12 @@ TEST_P(ReportFileTest, Writes) {
     EXPECT_EQ(result.rfind("failed: ", 0), 0u) << result;
     if (c.at_name == "file") {
       EXPECT_EQ(Read(path), old_report);
-      struct stat after {};
+      struct stat after = {};
       EXPECT_TRUE(::stat(path.c_str(), &after) == 0 && after.st_uid == before.st_uid &&
                   after.st_ino == before.st_ino);
     }
     if (c.at_name == "link") {
-      struct stat link {};
+      struct stat link = {};
       EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode));
     }
     if (c.at_name == "own link to a file") {
@@ -301,7 +301,7 @@ TEST_P(ReportFileTest, Writes) {
                                   ? target
                                   : path;
   EXPECT_EQ(Read(written), kReport);
-  struct stat after {};
+  struct stat after = {};
   ASSERT_EQ(::stat(written.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, c.mode_after);
   EXPECT_EQ(after.st_uid, Resolve(c.owner_after).uid);
@@ -310,7 +310,7 @@ TEST_P(ReportFileTest, Writes) {
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
   }
   if (written != path && c.at_name != "own folder link") {
-    struct stat link {};
+    struct stat link = {};
     EXPECT_TRUE(::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) << "the link is gone";
   }
 }
@@ -402,10 +402,11 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
         const std::string entry = e->d_name;
         if (entry == "." || entry == ".." || entry == "report.pdf") continue;
         const std::string at = shared + "/" + entry;
-        struct stat st {};
+        struct stat st = {};
         if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
         ::unlink(at.c_str());
-        ::symlink(notes.c_str(), at.c_str());
+        // Where the writer took the name back first, the next round tries again.
+        if (::symlink(notes.c_str(), at.c_str()) != 0) continue;
       }
       ::closedir(folder);
     }
@@ -417,7 +418,7 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
       ++written;
       // A report said to be in place is a file of its own, not a link (the
       // watcher leaves the name report.pdf alone).
-      struct stat st {};
+      struct stat st = {};
       EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "write " << i;
       EXPECT_EQ(Read(path), kReport + std::to_string(i));
     } catch (const karvolt::PrintFailure&) {
@@ -449,7 +450,7 @@ class ReportFileTrust : public ::testing::TestWithParam<TrustCase> {};
 
 TEST_P(ReportFileTrust, Rule) {
   const TrustCase& c = GetParam();
-  struct stat folder {};
+  struct stat folder = {};
   folder.st_uid = c.folder_uid;
   folder.st_mode = S_IFDIR | c.folder_mode;
   EXPECT_EQ(karvolt::TrustedEntry(c.owner, folder, 1000), c.trusted) << "file";
@@ -485,7 +486,7 @@ TEST(ReportFileLimits, FileSizeLimitFailsTheWrite) {
   const std::string path = folder.path() + "/report.pdf";
   const std::string big(20000, 'x');
   const std::string result = As(Self(), 022, [&] {
-    const struct rlimit limit { 8192, 8192 };
+    const struct rlimit limit = {8192, 8192};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
     WriteReportFile(path, big);
     return std::string();
@@ -537,7 +538,7 @@ int Finish(pid_t pid) {
 }
 
 void Age(const std::string& path, int seconds) {
-  const struct utimbuf times { std::time(nullptr) - seconds, std::time(nullptr) - seconds };
+  const struct utimbuf times = {std::time(nullptr) - seconds, std::time(nullptr) - seconds};
   ::utime(path.c_str(), &times);
 }
 
@@ -804,8 +805,13 @@ TEST_P(ReportFileOnStick, NewThenReplaced) {
     mount = fuse + " " + loop + " " + stick + " >/dev/null 2>&1";
   }
   // Root in a container may still not mount: a skip that says so.
+  // The loop device goes again whatever happened: none is left attached.
+  const auto detach = [&loop] {
+    if (loop.empty()) return;
+    EXPECT_EQ(std::system(("losetup -d " + loop).c_str()), 0) << "cannot detach " << loop;
+  };
   if (std::system(mount.c_str()) != 0) {
-    if (!loop.empty()) std::system(("losetup -d " + loop).c_str());
+    detach();
     GTEST_SKIP() << "cannot mount the " << type << " image: " << mount;
   }
   const std::string path = stick + "/report.pdf";
@@ -824,7 +830,7 @@ TEST_P(ReportFileOnStick, NewThenReplaced) {
     failure = e.what();
   }
   ::umount2(stick.c_str(), MNT_DETACH);
-  if (!loop.empty()) std::system(("losetup -d " + loop).c_str());
+  detach();
   EXPECT_EQ(failure, "");
 }
 

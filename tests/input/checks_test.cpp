@@ -21,10 +21,11 @@ class WholeGames : public testing::TestWithParam<WholeCase> {};
 // The three whole-game normalisers differ only in their field and member.
 TEST_P(WholeGames, NormalisesEachWholeGameField) {
   const WholeCase& c = GetParam();
+  using Member = std::int16_t RaceState::*;
   struct Target {
     Field field;
     void (*normalize)(RaceForm&, RaceState&);
-    std::int16_t RaceState::*member;
+    Member member;
   };
   for (const Target& t : {Target{Field::GL1, NormalizeGL1, &RaceState::GL1},
                           Target{Field::GL2, NormalizeGL2, &RaceState::GL2},

@@ -54,6 +54,10 @@ expected=(usr/bin/karvolt usr/share/applications/$id.desktop usr/share/metainfo/
   usr/share/man/man1/karvolt.1.gz
   usr/share/icons/hicolor/scalable/apps/$id.svg)
 for s in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png"); done
+# AppStream 1.0 and later warn that no homepage is named, which lintian
+# turns into a failure: there the package overrides that (and only that).
+appstream_major=$(appstreamcli --version 2>/dev/null | sed -n 's/^AppStream version: \([0-9]*\)\..*/\1/p')
+[ "${appstream_major:-0}" -ge 1 ] && expected+=(usr/share/lintian/overrides/karvolt)
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f | sed 's|^\./||' | sort) ||
   fail "the installed files differ (< expected, > in the package)"
 odd_modes=$(dpkg-deb -c "$deb" | awk '
@@ -113,19 +117,39 @@ grep -qx "Icon=$id" "$desktop" || fail "Icon line"
 # Qt names the X window class after the application name, first letter upper case.
 grep -qx 'StartupWMClass=Karvolt' "$desktop" || fail "StartupWMClass line"
 
-# AppStream: valid with no note even when pedantic, on its own and with the
-# desktop entry and icons beside it.
-appstreamcli validate --pedantic --no-net --no-color "$metainfo" >"$work/as.log" 2>&1
-grep -q 'Validation was successful\.$' "$work/as.log" || { cat "$work/as.log"; fail "AppStream metadata"; }
-appstreamcli validate-tree --pedantic --no-net --no-color "$root" >"$work/astree.log" 2>&1
-grep -q 'Validation was successful\.$' "$work/astree.log" || { cat "$work/astree.log"; fail "AppStream tree"; }
+# AppStream: valid even when pedantic, on its own and with the desktop entry
+# and icons beside it, with no note but the one each version cannot help
+# giving: 0.16 (Debian 12) does not know AppStream 1.0's <developer> yet,
+# and 1.0 (Debian 13) misses a homepage, which Karvolt does not have.
+known_notes='^ *I: org\.karvolt\.karvolt:[0-9]+: unknown-tag developer$|^ *W: org\.karvolt\.karvolt:~: url-homepage-missing$'
+appstream_check() {
+  local what=$1 log=$2
+  shift 2
+  appstreamcli "$@" --pedantic --no-net --no-color >"$log" 2>&1
+  local status=$? notes
+  notes=$(grep -E '^ *[EWIP]: ' "$log")
+  if [ -n "$notes" ]; then
+    echo "$notes" | grep -vqE "$known_notes" && { cat "$log"; fail "$what"; }
+  elif [ $status -ne 0 ] || ! grep -q 'Validation was successful\.$' "$log"; then
+    cat "$log"; fail "$what"
+  fi
+}
+appstream_check "AppStream metadata" "$work/as.log" validate "$metainfo"
+appstream_check "AppStream tree" "$work/astree.log" validate-tree "$root"
+grep -q '<developer id="org.karvolt">' "$metainfo" && grep -q '<name>The Karvolt developers</name>' "$metainfo" ||
+  fail "AppStream developer"
+grep -q '<developer_name>' "$metainfo" && fail "AppStream 1.0's lintian refuses <developer_name>"
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "AppStream licence"
 grep -q '<launchable type="desktop-id">org.karvolt.karvolt.desktop</launchable>' "$metainfo" ||
   fail "AppStream launchable"
 grep -q '<binary>karvolt</binary>' "$metainfo" || fail "AppStream provides"
 grep -q '<url type="bugtracker">' "$metainfo" && fail "AppStream names a bug tracker, and none exists"
-grep -q "/$doc/reading-the-window.txt" "$metainfo" ||
+# The documents are named by their folder and their names, which hold
+# where a distribution compresses them (debhelper: NEWS.gz, and the guide
+# too, as it is larger than 4 kB).
+grep -q "in the folder /$doc, as$" "$metainfo" && grep -q "reading-the-window.txt (with .gz added" "$metainfo" ||
   fail "the AppStream description does not point at the installed guide"
+grep -q "/$doc/" "$metainfo" && fail "the AppStream description names a document's own path"
 
 # The changelog: Debian's form, its newest entry this version; each release
 # of it has the same changes, word for word, as the AppStream release of
@@ -160,9 +184,13 @@ done
 for name in DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM CUPS_SERVER; do
   grep -q "$name" "$work/karvolt.1" || fail "manual page says nothing of $name"
 done
-grep -q "/$doc/reading\\\\-the\\\\-window.txt" "$work/karvolt.1" ||
-  fail "manual page does not point at the installed guide"
-grep -q "/$doc/NEWS" "$work/karvolt.1" || fail "manual page does not point at NEWS"
+# The documents by their folder and their names, which hold where a
+# distribution compresses them; no path of a document itself.
+grep -qx "\.I /$doc" "$work/karvolt.1" || fail "manual page does not name the documents' folder"
+for name in 'reading\\-the\\-window.txt' NEWS; do
+  grep -qx "\.I $name" "$work/karvolt.1" || fail "manual page does not name $name"
+done
+grep -q "/$doc/" "$work/karvolt.1" && fail "manual page names a document's own path: $(grep "/$doc/" "$work/karvolt.1")"
 cmp -s "$source_dir/NEWS" "$root/$doc/NEWS" || fail "NEWS is not the source tree's"
 
 # The guide: the README's section "Reading the window", whole, as plain

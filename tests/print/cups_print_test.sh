@@ -4,7 +4,8 @@
 # spool, state, cache, printcap, logs and socket all live in a scratch folder
 # of this run, with no TCP port at all, stopped by its process id at the end.
 # Queues A, B and PDF: file devices inside the scratch folder, described by
-# cups-pdf's printer description, so that a job runs the server's filters.
+# cups-pdf's printer description, so that a job runs the server's filters
+# (KARVOLT_CUPS_PPD, the driver's name for lpadmin -m).
 #
 #   cups_print_test.sh TEST_BINARY [TEST_FUNCTION...]
 #
@@ -26,9 +27,7 @@ skip() {
   if [ -n "${KARVOLT_MAINTAINER_MODE:-}" ]; then echo "FAIL: $*"; exit 1; fi
   echo "SKIPPED: $*"; exit 77
 }
-[ -x /usr/sbin/cupsd ] || skip "cupsd is not installed"
-[ -e /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd ] || skip "printer-driver-cups-pdf is not installed"
-ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
+cupsd=$(command -v cupsd) || skip "cupsd is not installed (package cups-daemon)"
 
 work=$(mktemp -d)
 cupsd_pid=
@@ -83,7 +82,7 @@ FileDevice Yes
 SystemGroup root
 CONF
 
-/usr/sbin/cupsd -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" \
+"$cupsd" -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" \
   >"$work/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
 export CUPS_SERVER=$sock
@@ -93,6 +92,18 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 lpstat -r 2>/dev/null | grep -q 'is running' || skip "cupsd does not answer on $sock"
+
+# cups-pdf's printer description by the name the server's list of drivers
+# gives it, wherever the distribution installs it (Debian:
+# lsb/usr/cups-pdf/CUPS-PDF_opt.ppd, from /usr/share/ppd); and a
+# description that offers duplex (cups-filters' Generic PDF), where one is
+# installed, for the test that confirms duplex.
+drivers=$(lpinfo -m 2>"$work/log/lpinfo.out") || skip "lpinfo -m failed: $(cat "$work/log/lpinfo.out")"
+ppd=$(awk '$1 ~ /(^|\/)CUPS-PDF_opt\.ppd$/ {print $1; exit}' <<<"$drivers")
+[ -n "$ppd" ] || skip "no CUPS-PDF_opt.ppd among the print system's drivers (package printer-driver-cups-pdf)"
+export KARVOLT_CUPS_PPD=$ppd
+KARVOLT_CUPS_DUPLEX_PPD=$(awk '$1 ~ /(^|\/)Generic-PDF_Printer-PDF\.ppd$/ {print $1; exit}' <<<"$drivers")
+export KARVOLT_CUPS_DUPLEX_PPD
 
 for q in A B; do
   lpadmin -p "$q" -E -v "file://$work/out/$q.ps" -m "$ppd" || { echo "lpadmin $q failed"; exit 1; }

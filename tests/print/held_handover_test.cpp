@@ -110,6 +110,7 @@ class HeldHandoverTest : public QObject {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("calls");
     const QString late = "the print server took the job after it was given up; ";
+    const QString cancelled = late + "it was cancelled there and printed nothing (job 2)";
     QTest::newRow("printed") << GiveUpAt::kNever << 0 << false << QString()
                              << "create A, send 2, release 2";
     QTest::newRow("queue rejects jobs")
@@ -122,13 +123,9 @@ class HeldHandoverTest : public QObject {
     QTest::newRow("given up before the job was made")
         << GiveUpAt::kBeforeAll << 0 << false << QString(kGivenUp) << "";
     QTest::newRow("given up while the job was made")
-        << GiveUpAt::kCreate << 0 << false
-        << late + "it was cancelled there and printed nothing (job 2)"
-        << "create A, cancel 2";
+        << GiveUpAt::kCreate << 0 << false << cancelled << "create A, cancel 2";
     QTest::newRow("given up while the document was sent")
-        << GiveUpAt::kSend << 0 << false
-        << late + "it was cancelled there and printed nothing (job 2)"
-        << "create A, send 2, cancel 2";
+        << GiveUpAt::kSend << 0 << false << cancelled << "create A, send 2, cancel 2";
     // Once let go, the window can no longer give it up: it prints.
     QTest::newRow("given up while it was released")
         << GiveUpAt::kRelease << 0 << false << QString() << "create A, send 2, release 2";

@@ -149,9 +149,11 @@ class AccessibilityTest : public WindowTest {
     auto restore = qScopeGuard([before] { QAccessible::installUpdateHandler(before); });
     QLineEdit* ge = edit("txtGE");
     QLineEdit* ga = edit("txtGA");
-    auto check = [&](const QStringList& values) {
-      const char* const fields[] = {"txtGL1", "txtGL2", "txtGE", "txtGA"};
-      for (int i = 0; i < 4; ++i) edit(fields[i])->setText(values[i]);
+    auto check = [&](const char* gl1, const char* gl2, const char* ge_text, const char* ga_text) {
+      edit("txtGL1")->setText(gl1);
+      edit("txtGL2")->setText(gl2);
+      ge->setText(ge_text);
+      ga->setText(ga_text);
       QTest::mouseClick(button("CheckInput"), Qt::LeftButton);
     };
     auto described = [&](QLineEdit* field) {
@@ -165,33 +167,17 @@ class AccessibilityTest : public WindowTest {
     } steps[] = {
         {"at start", [] {}, "", "", {}},
         {"games each other above games left",
-         [&] {
-           check({"3", "5", "4", "0"});
-         },
+         [&] { check("3", "5", "4", "0"); },
          "ERROR -->",
          "",
          {ge}},
-        {"the same check again",
-         [&] {
-           check({"3", "5", "4", "0"});
-         },
-         "ERROR -->",
-         "",
-         {}},
+        {"the same check again", [&] { check("3", "5", "4", "0"); }, "ERROR -->", "", {}},
         {"games ahead of the wrong parity too",
-         [&] {
-           check({"3", "5", "4", "1.5"});
-         },
+         [&] { check("3", "5", "4", "1.5"); },
          "ERROR -->",
          "ERROR -->",
          {ga}},
-        {"games each other mended",
-         [&] {
-           check({"3", "5", "2", "1.5"});
-         },
-         "",
-         "ERROR -->",
-         {ge}},
+        {"games each other mended", [&] { check("3", "5", "2", "1.5"); }, "", "ERROR -->", {ge}},
         {"Reset leaves the mark",
          [&] { QTest::mouseClick(button("CmReset"), Qt::LeftButton); },
          "",

@@ -56,9 +56,9 @@ class ConfirmedSettingsTest : public PrintWindowTest {
     const bool on_queue = !queue.isEmpty();
     if (queue == "D") {
       // A printer description that offers duplex.
-      const QString duplex = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
-      if (!QFile::exists(duplex)) QSKIP("no printer description with duplex here");
-      QVERIFY(Admin("lpadmin", {"-p", "D", "-E", "-v", "file://" + CupsOut("D.ps"), "-P", duplex}));
+      const QString duplex = qEnvironmentVariable("KARVOLT_CUPS_DUPLEX_PPD");
+      if (duplex.isEmpty()) QSKIP("no printer description with duplex here");
+      QVERIFY(Admin("lpadmin", {"-p", "D", "-E", "-v", "file://" + CupsOut("D.ps"), "-m", duplex}));
     }
     const QString file = path("report.pdf");
     const QString target = on_queue ? queue : "Print to File (PDF)";

@@ -79,7 +79,7 @@ inline void WaitForCompleted(const QString& queue, int count) {
 // A queue of the private server, as cups_print_test.sh makes them.
 inline bool AddQueue(const QString& queue) {
   return Admin("lpadmin", {"-p", queue, "-E", "-v", "file://" + CupsOut(queue + ".ps"), "-m",
-                           "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"});
+                           qEnvironmentVariable("KARVOLT_CUPS_PPD")});
 }
 
 inline bool PrintedOn(const QString& queue) { return QFile::exists(CupsOut(queue + ".ps")); }

@@ -160,7 +160,7 @@ class WindowPrintOtherUserTest : public PrintWindowTest {
       QCOMPARE(TakePrintLog(), QStringList{row.log});
       QVERIFY(w_->printerSettings().choice() == before);
     }
-    struct stat st {};
+    struct stat st = {};
     QVERIFY(::stat(QFile::encodeName(theirs).constData(), &st) == 0 && st.st_size == 0 &&
             st.st_uid == nobody->pw_uid);
 
@@ -197,7 +197,8 @@ class WindowPrintOtherUserTest : public PrintWindowTest {
           ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)
         ::_exit(3);
       for (;;) {
-        (void)::symlink(to.constData(), at.constData());
+        // Where the name is taken, the next round tries again.
+        [[maybe_unused]] const int planted = ::symlink(to.constData(), at.constData());
         (void)::unlink(at.constData());
       }
     }

@@ -118,7 +118,7 @@ class WindowPrintTest : public PrintWindowTest {
   }
   void printsAfterFailures() {
     QFETCH(QList<Step>, steps);
-    struct rlimit old_limit {};
+    struct rlimit old_limit = {};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &old_limit) == 0);
     for (const Step step : steps) {
       const QString name = Name(step);
@@ -235,7 +235,7 @@ class WindowPrintTest : public PrintWindowTest {
           QVERIFY2(!QFileInfo::exists(file), qPrintable(name + ": a broken file is left"));
         }
         if (file == "/dev/full") {
-          struct stat st {};
+          struct stat st = {};
           QVERIFY(stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
         } else if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
           QCOMPARE(Entries(folder), entries);  // no temporary file left behind
