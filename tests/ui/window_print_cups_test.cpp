@@ -487,13 +487,22 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     env.remove("KARVOLT_SLOW_CONTROL");
     second.setProcessEnvironment(env);
     second.setProcessChannelMode(QProcess::MergedChannels);
+    // Once this window's job is on the queue (held, its document on the
+    // way), so that the other job is the newer one however long this
+    // window takes to draw its report.
     QString other;
-    QTimer::singleShot(200, w_.get(), [&] {
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, w_.get(), [&] {
+      if (JobNumbers(Lpstat({"-o", "A"})).isEmpty()) return;
+      poll.stop();
       second.start(QCoreApplication::applicationFilePath(), {"cupsSecondWindowPrints"});
       other = Run("lp", {"-h", direct, "-d", "A", "-t", karvolt::kReportDocName, "-H", "indefinite",
                          text.fileName()});
     });
+    poll.start();
     QCOMPARE(print(), kPrintFailure);
+    QVERIFY2(!poll.isActive(), "this window's job never reached the queue");
     // It may have finished during the wait.
     QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(60000));
     const QString second_said = QString::fromLocal8Bit(second.readAll());
