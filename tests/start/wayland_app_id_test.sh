@@ -42,14 +42,14 @@ for row in "${cases[@]}"; do
     WAYLAND_DEBUG=client "${vars[@]}" "$exe" >"$work/out" 2>"$work/err" </dev/null &
   pid=$!
   for _ in $(seq 200); do
-    grep -q 'xdg_toplevel@[0-9]*\.set_app_id' "$work/err" && break
+    grep -q 'xdg_toplevel[@#][0-9]*\.set_app_id' "$work/err" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   pid=
-  app_id=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/err" | head -1)
+  app_id=$(sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/err" | head -1)
   # Qt's messages and the program's own lines.
   other=$(grep -E 'qt-message: |karvolt:' "$work/err")
   if [ "$app_id" = "$wanted" ] && [ -z "$other" ] && [ ! -s "$work/out" ]; then
