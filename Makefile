@@ -86,7 +86,7 @@ dist:
 	  { echo "make dist: the tree has changes; commit or stash them first:" >&2; \
 	    git status --short >&2; exit 1; }
 	@mkdir -p build
-	git archive --format=tar.gz --prefix=karvolt-$(VERSION)/ -o build/karvolt-$(VERSION).tar.gz HEAD
+	bash scripts/dist.sh $(VERSION) build/karvolt-$(VERSION).tar.gz
 	@echo "build/karvolt-$(VERSION).tar.gz of $$(git rev-parse --short HEAD)"
 
 # What a distribution's autopkgtest does: the black-box window test against
