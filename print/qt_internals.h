@@ -45,7 +45,8 @@ inline constexpr const char* kLibcups = "libcups.so.2";
 // the buttons are up (the grab), and with the focus that a click gives,
 // which a mouse event sent straight to a control does not get (QApplication
 // gives it only for an event from the platform, and the QWidgetWindow hands
-// its own on as one). HeldInput hands held clicks back this way. Qt:
+// its own on as one). HeldInput (ui/held_input.cpp) hands held clicks back
+// this way. Qt:
 // QWidgetWindow::handleMouseEvent in src/widgets/kernel/qwidgetwindow.cpp;
 // QApplicationPrivate::sendMouseEvent and giveFocusAccordingToFocusPolicy
 // in src/widgets/kernel/qapplication.cpp.
