@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "print/bounded_wait.h"
+#include "print/print_log.h"
 #include "print/qt_internals.h"
 
 namespace karvolt {

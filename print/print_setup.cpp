@@ -4,6 +4,7 @@
 #include "file/report_file.h"
 #include "print/bounded_wait.h"
 #include "print/cups_waits.h"
+#include "print/print_log.h"
 #include "print/qt_internals.h"
 
 #include <QAbstractButton>
