@@ -30,6 +30,7 @@ class Libcups {
   X(cupsLastError); \
   X(cupsLastErrorString); \
   X(cupsServer); \
+  X(cupsSetServer); \
   X(ippPort); \
   X(cupsUser); \
   X(cupsAddOption); \
