@@ -13,8 +13,6 @@
 
 namespace karvolt {
 
-Q_LOGGING_CATEGORY(lcPrint, "karvolt.print")
-
 namespace {
 
 std::atomic<int> threads_running{0};

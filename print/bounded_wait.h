@@ -3,7 +3,6 @@
 // server longer than kPrintServerWait, and repaints meanwhile.
 #pragma once
 
-#include <QLoggingCategory>
 #include <chrono>
 #include <functional>
 
@@ -12,11 +11,6 @@ namespace karvolt {
 // How long the window waits for the print system to answer before it gives
 // up (the print then fails, Print Setup does not open).
 inline constexpr std::chrono::milliseconds kPrintServerWait{10000};
-
-// One line for each printing failure, with its reason, e.g.
-// "karvolt.print: cannot replace /home/u/report.pdf: Permission denied".
-// Nothing on success.
-Q_DECLARE_LOGGING_CATEGORY(lcPrint)
 
 // The clock that a bounded wait is measured on: the steady clock, unless a
 // test gives one of its own.

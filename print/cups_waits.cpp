@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/cups_waits.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -20,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "print/bounded_wait.h"
-#include "print/qt_internals.h"
+#include "print/libcups.h"
+#include "print/print_log.h"
 
 namespace karvolt {
 
@@ -29,18 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// libcups, by the functions of its API used here. cupsServer and ippPort
-// give the server this thread talks to; cupsSetServer sets it for this
-// thread alone (and closes the connection to the one before), NULL going
-// back to the default (CUPS_SERVER, client.conf).
-using ServerFn = const char* (*)();
-using PortFn = int (*)();
-using SetServerFn = void (*)(const char* server);
-
-template <typename Fn>
-Fn Find(void* libcups, const char* name) {
-  return libcups ? reinterpret_cast<Fn>(dlsym(libcups, name)) : nullptr;
-}
+// Of libcups (libcups.h), only cupsServer and ippPort are used here, which
+// give the server this thread talks to, and cupsSetServer, which sets it
+// for this thread alone (and closes the connection to the one before),
+// NULL going back to the default (CUPS_SERVER, client.conf).
 
 // What the relay answers in the server's stead. libcups takes it as the
 // server's refusal of the request and opens a new connection for the next.
@@ -108,8 +99,7 @@ int ConnectUpstream(const std::string& server, int port, std::chrono::millisecon
 }  // namespace
 
 struct BoundedServerWaits::Relay {
-  void* libcups = nullptr;
-  SetServerFn set_server = nullptr;
+  Libcups libcups;
   std::string upstream;
   int port = 631;
   std::chrono::milliseconds limit{0};
@@ -218,20 +208,15 @@ struct BoundedServerWaits::Relay {
 
 BoundedServerWaits::BoundedServerWaits(std::chrono::milliseconds limit) {
   auto relay = std::make_unique<Relay>();
-  relay->libcups = dlopen(kLibcups, RTLD_LAZY);
-  const auto server = Find<ServerFn>(relay->libcups, "cupsServer");
-  const auto port = Find<PortFn>(relay->libcups, "ippPort");
-  relay->set_server = Find<SetServerFn>(relay->libcups, "cupsSetServer");
+  const Libcups& cups = relay->libcups;
   const QByteArray path = QFile::encodeName(relay->dir.filePath("cups.sock"));
   sockaddr_un addr{};
-  if (!server || !port || !relay->set_server || !relay->dir.isValid() ||
+  if (!cups.cupsServer || !cups.ippPort || !cups.cupsSetServer || !relay->dir.isValid() ||
       size_t(path.size()) >= sizeof(addr.sun_path) ||
-      ::pipe2(relay->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    if (relay->libcups) dlclose(relay->libcups);
+      ::pipe2(relay->wake, O_CLOEXEC | O_NONBLOCK) != 0)
     return;
-  }
-  relay->upstream = server();
-  relay->port = port();
+  relay->upstream = cups.cupsServer();
+  relay->port = cups.ippPort();
   relay->limit = limit;
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.constData(), size_t(path.size()) + 1);
@@ -242,7 +227,6 @@ BoundedServerWaits::BoundedServerWaits(std::chrono::milliseconds limit) {
     if (relay->listener >= 0) ::close(relay->listener);
     ::close(relay->wake[0]);
     ::close(relay->wake[1]);
-    dlclose(relay->libcups);
     return;
   }
   relay_ = std::move(relay);
@@ -257,20 +241,19 @@ BoundedServerWaits::BoundedServerWaits(std::chrono::milliseconds limit) {
   // input it hands out marks the end of its sleep.
   QCoreApplication::instance()->installEventFilter(this);
   r->thread = std::thread([r] { r->Run(); });
-  r->set_server(path.constData());
+  r->libcups.cupsSetServer(path.constData());
 }
 
 BoundedServerWaits::~BoundedServerWaits() {
   if (!relay_) return;
   QCoreApplication::instance()->removeEventFilter(this);
-  relay_->set_server(nullptr);
+  relay_->libcups.cupsSetServer(nullptr);
   relay_->stop = true;
   (void)!::write(relay_->wake[1], "x", 1);
   relay_->thread.join();
   ::close(relay_->listener);
   ::close(relay_->wake[0]);
   ::close(relay_->wake[1]);
-  dlclose(relay_->libcups);
 }
 
 bool BoundedServerWaits::eventFilter(QObject*, QEvent* event) {
@@ -278,22 +261,20 @@ bool BoundedServerWaits::eventFilter(QObject*, QEvent* event) {
   return false;
 }
 
-NoPrintServer::NoPrintServer() : libcups_(dlopen(kLibcups, RTLD_LAZY)) {
-  const auto set_server = Find<SetServerFn>(libcups_, "cupsSetServer");
-  if (!set_server || !empty_.isValid()) {
-    if (libcups_) dlclose(libcups_);
-    libcups_ = nullptr;
+NoPrintServer::NoPrintServer() : libcups_(std::make_unique<Libcups>()) {
+  if (!libcups_->cupsSetServer || !empty_.isValid()) {
+    libcups_.reset();
     return;
   }
   // A socket in a folder of one's own that nobody listens on: connecting
   // fails at once.
-  set_server(QFile::encodeName(empty_.filePath("none.sock")).constData());
+  libcups_->cupsSetServer(QFile::encodeName(empty_.filePath("none.sock")).constData());
 }
 
 NoPrintServer::~NoPrintServer() {
   if (!libcups_) return;
-  Find<SetServerFn>(libcups_, "cupsSetServer")(nullptr);
-  dlclose(libcups_);
+  libcups_->cupsSetServer(nullptr);
+  libcups_.reset();
 }
 
 }  // namespace karvolt

@@ -11,6 +11,8 @@
 
 namespace karvolt {
 
+class Libcups;
+
 // While it lives, libcups on this thread talks to the print server through
 // a relay of the program's own (a socket in a private folder, served by a
 // thread): where this thread has been kept from its event loop for `limit`
@@ -49,7 +51,7 @@ class NoPrintServer {
   NoPrintServer& operator=(const NoPrintServer&) = delete;
 
  private:
-  void* libcups_ = nullptr;
+  std::unique_ptr<Libcups> libcups_;  // null where it does nothing
   QTemporaryDir empty_;
 };
 

@@ -19,6 +19,7 @@ namespace karvolt {
   X(cupsLastError); \
   X(cupsLastErrorString); \
   X(cupsServer); \
+  X(cupsSetServer); \
   X(ippPort); \
   X(cupsUser); \
   X(cupsAddOption); \

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "print/print_log.h"
 #include "print/qt_report_printer.h"
 #include "report/print_command.h"
 

@@ -4,6 +4,7 @@
 #include "file/report_file.h"
 #include "print/bounded_wait.h"
 #include "print/cups_waits.h"
+#include "print/print_log.h"
 #include "print/qt_internals.h"
 
 #include <QAbstractButton>
@@ -71,16 +72,9 @@ PrintChoice ReadChoice(const QPrinter& p) {
   PrintChoice c;
   if (p.outputFormat() == QPrinter::NativeFormat) c.printer = p.printerName();
   else c.file = p.outputFileName();
-  c.layout = p.pageLayout();
-  c.full_page = p.fullPage();
-  c.copies = p.copyCount();
-  c.collate = p.collateCopies();
-  c.page_order = p.pageOrder();
-  c.print_range = p.printRange();
-  c.page_ranges = p.pageRanges();
-  c.colour = p.colorMode();
-  c.duplex = p.duplex();
-  c.doc_name = p.docName();
+#define KARVOLT_READ_SETTING(type, name, first, get, set) c.name = p.get();
+  KARVOLT_PRINT_CHOICE_SETTINGS(KARVOLT_READ_SETTING)
+#undef KARVOLT_READ_SETTING
   c.cups_options = p.printEngine()->property(kCupsOptions).toStringList();
   return c;
 }
@@ -101,16 +95,9 @@ void ApplyChoice(const PrintChoice& c, QPrinter& to) {
       to.setOutputFormat(QPrinter::PdfFormat);
     }
   }
-  to.setPageLayout(c.layout);
-  to.setFullPage(c.full_page);
-  to.setCopyCount(c.copies);
-  to.setCollateCopies(c.collate);
-  to.setPageOrder(c.page_order);
-  to.setPrintRange(c.print_range);
-  to.setPageRanges(c.page_ranges);
-  to.setColorMode(c.colour);
-  to.setDuplex(c.duplex);
-  to.setDocName(c.doc_name);
+#define KARVOLT_APPLY_SETTING(type, name, first, get, set) to.set(c.name);
+  KARVOLT_PRINT_CHOICE_SETTINGS(KARVOLT_APPLY_SETTING)
+#undef KARVOLT_APPLY_SETTING
   if (to.outputFormat() == QPrinter::NativeFormat)
     to.printEngine()->setProperty(kCupsOptions, c.cups_options);
 }

@@ -30,6 +30,24 @@ inline constexpr const char* kSetupNoServerText =
     "The print server did not answer in time, so no printer can be chosen now.\n"
     "You can still print to a PDF file.";
 
+// The settings of a PrintChoice that QPrinter reads and sets plainly, each
+// once: its type, its member, the member's first value, and QPrinter's
+// getter and setter. ReadChoice and ApplyChoice take them in this order; a
+// new one is one line here.
+// clang-format off
+#define KARVOLT_PRINT_CHOICE_SETTINGS(X) \
+  X(QPageLayout, layout, {}, pageLayout, setPageLayout) \
+  X(bool, full_page, false, fullPage, setFullPage) \
+  X(int, copies, 1, copyCount, setCopyCount) \
+  X(bool, collate, true, collateCopies, setCollateCopies) \
+  X(QPrinter::PageOrder, page_order, QPrinter::FirstPageFirst, pageOrder, setPageOrder) \
+  X(QPrinter::PrintRange, print_range, QPrinter::AllPages, printRange, setPrintRange) \
+  X(QPageRanges, page_ranges, {}, pageRanges, setPageRanges) \
+  X(QPrinter::ColorMode, colour, QPrinter::Color, colorMode, setColorMode) \
+  X(QPrinter::DuplexMode, duplex, QPrinter::DuplexNone, duplex, setDuplex) \
+  X(QString, doc_name, {}, docName, setDocName)
+// clang-format on
+
 // Every setting of a printer that Qt's print dialog can change, as plain
 // values: keeping or copying them asks the print system nothing. Either a
 // print queue (`printer`) or PDF output into `file`; then the page size,
@@ -39,16 +57,9 @@ inline constexpr const char* kSetupNoServerText =
 struct PrintChoice {
   QString printer;  // empty for PDF output
   QString file;
-  QPageLayout layout;
-  bool full_page = false;
-  int copies = 1;
-  bool collate = true;
-  QPrinter::PageOrder page_order = QPrinter::FirstPageFirst;
-  QPrinter::PrintRange print_range = QPrinter::AllPages;
-  QPageRanges page_ranges;
-  QPrinter::ColorMode colour = QPrinter::Color;
-  QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
-  QString doc_name;
+#define KARVOLT_PRINT_CHOICE_MEMBER(type, name, first, get, set) type name = first;
+  KARVOLT_PRINT_CHOICE_SETTINGS(KARVOLT_PRINT_CHOICE_MEMBER)
+#undef KARVOLT_PRINT_CHOICE_MEMBER
   QStringList cups_options;
 
   bool ToFile() const { return printer.isEmpty(); }

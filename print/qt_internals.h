@@ -23,6 +23,13 @@ inline constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00
 // src/printsupport/dialogs/qprintdialog.h, on Unix but macOS.
 inline constexpr const char* kPrintDialogCheckFields = "_q_checkFields";
 
+// QPrintDialog's button box: the first QDialogButtonBox among its children
+// is its own, its Ok button is the dialog's "&Print", and Qt connects its
+// accepted() to the dialog itself (to _q_checkFields). Print Setup relabels
+// that button "OK" and takes accepted() over, to check the chosen file
+// before Qt does. Qt: QPrintDialogPrivate::init in
+// src/printsupport/dialogs/qprintdialog_unix.cpp.
+
 // Object names inside QPrintDialog (src/printsupport/dialogs/
 // qprintwidget.ui, the page of QUnixPrintWidget): the QLineEdit of the file
 // to print to, and the QPushButton that opens QPrintPropertiesDialog.
@@ -45,10 +52,29 @@ inline constexpr const char* kLibcups = "libcups.so.2";
 // the buttons are up (the grab), and with the focus that a click gives,
 // which a mouse event sent straight to a control does not get (QApplication
 // gives it only for an event from the platform, and the QWidgetWindow hands
-// its own on as one). HeldInput hands held clicks back this way. Qt:
+// its own on as one). HeldInput (ui/held_input.cpp) hands held clicks back
+// this way. Qt:
 // QWidgetWindow::handleMouseEvent in src/widgets/kernel/qwidgetwindow.cpp;
 // QApplicationPrivate::sendMouseEvent and giveFocusAccordingToFocusPolicy
 // in src/widgets/kernel/qapplication.cpp.
+
+// Qt's own words as it starts a graphical platform, which the one line of a
+// start that failed (StartFailureLine, ui/start_failure.cpp) is made from,
+// as regular expressions on the text of each message; they are the same in
+// every language. Qt: init_platform in src/gui/kernel/qguiapplication.cpp
+// (a plugin not found, found but not loaded, and the fatal message with the
+// plugins available), QXcbIntegration's connection in
+// src/plugins/platforms/xcb (logged to kQtXcbCategory) and QWaylandDisplay
+// in qtwayland's src/client/qwaylanddisplay.cpp.
+inline constexpr const char* kQtPluginMissing =
+    R"re(^Could not find the Qt platform plugin "([^"]*)")re";
+inline constexpr const char* kQtPluginNotLoaded =
+    R"re(^Could not load the Qt platform plugin "([^"]*)".* even though it was found)re";
+inline constexpr const char* kQtNoXDisplay = R"re(^could not connect to display ?(.*)$)re";
+inline constexpr const char* kQtXcbCategory = "qt.qpa.xcb";
+inline constexpr const char* kQtNoWaylandDisplay = R"re(^Failed to create wl_display \((.*)\)$)re";
+inline constexpr const char* kQtAvailablePlugins =
+    R"re(Available platform plugins are: ([^\n]*?)\.?\s*$)re";
 
 // A handle on the libcups that Qt's print plugin loaded, to be given back
 // with dlclose() (Qt's own reference stays); null while no libcups is

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "print/qt_internals.h"
+
 namespace karvolt {
 
 namespace {
@@ -58,15 +60,12 @@ StartEnvironment StartEnvironment::OfThisProcess(int argc, char** argv) {
 
 QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fatal,
                          const StartEnvironment& env) {
-  // Qt 6's own words, as it tries each platform in turn.
-  static const QRegularExpression missing(
-      R"re(^Could not find the Qt platform plugin "([^"]*)")re");
-  static const QRegularExpression not_loaded(
-      R"re(^Could not load the Qt platform plugin "([^"]*)".* even though it was found)re");
-  static const QRegularExpression x_display(R"re(^could not connect to display ?(.*)$)re");
-  static const QRegularExpression wayland(R"re(^Failed to create wl_display \((.*)\)$)re");
-  static const QRegularExpression available(
-      R"re(Available platform plugins are: ([^\n]*?)\.?\s*$)re");
+  // Qt 6's own words, as it tries each platform in turn (qt_internals.h).
+  static const QRegularExpression missing(kQtPluginMissing);
+  static const QRegularExpression not_loaded(kQtPluginNotLoaded);
+  static const QRegularExpression x_display(kQtNoXDisplay);
+  static const QRegularExpression wayland(kQtNoWaylandDisplay);
+  static const QRegularExpression available(kQtAvailablePlugins);
 
   QList<Failure> failures;
   Failure pending;  // the cause Qt gave before saying which plugin failed
@@ -82,7 +81,7 @@ QString StartFailureLine(const QList<QtStartMessage>& before, const QString& fat
       failures.append(f);
       pending = {};
       other.clear();
-    } else if ((match = x_display.match(m.text)).hasMatch() && m.category == "qt.qpa.xcb") {
+    } else if ((match = x_display.match(m.text)).hasMatch() && m.category == kQtXcbCategory) {
       const QString display = match.captured(1).trimmed();
       pending = {{},
                  display.isEmpty() ? QString("DISPLAY is not set")

@@ -3,7 +3,9 @@
 // (print/qt_internals.h), each still where this Qt build has it. A failure
 // names the one that has gone and what stops working without it.
 #include <dlfcn.h>
+#include <sys/resource.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,7 +13,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +60,92 @@ class QtInternalsTest : public QObject {
     QVERIFY2(dialog.result() == QDialog::Accepted,
              "kPrintDialogCheckFields: _q_checkFields() no longer accepts a dialog "
              "whose fields pass; Print Setup's OK would do nothing");
+  }
+
+  // Print Setup's dialog, taken over as Print Setup takes it: the first
+  // button box found is the dialog's own, with its "&Print", and its
+  // accepted() went to the dialog.
+  void printDialogButtonBox() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+    QVERIFY2(ok && ok->text() == QPrintDialog::tr("&Print"),
+             "QPrintDialog's button box: the first QDialogButtonBox in QPrintDialog has no "
+             "Ok button \"&Print\" (qprintdialog_unix.cpp); Print Setup's OK would keep Qt's "
+             "label, or miss it");
+    QVERIFY2(QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr),
+             "QPrintDialog's button box: its accepted() is no longer connected to the dialog "
+             "(qprintdialog_unix.cpp); Qt would check a chosen file by opening it, before "
+             "Print Setup's own check");
+  }
+
+  // What Qt logs where a platform cannot start, read by StartFailureLine:
+  // each row starts a QGuiApplication (qt_start_messages) where its
+  // platform cannot start, and names the message it must find.
+  void startMessages_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("captured");
+    QTest::newRow("plugin not found") << "karvolt-none"
+                                      << "kQtPluginMissing" << kQtPluginMissing << "qt.qpa.plugin"
+                                      << "karvolt-none";
+    QTest::newRow("plugins available") << "karvolt-none"
+                                       << "kQtAvailablePlugins" << kQtAvailablePlugins << ""
+                                       << "";
+    QTest::newRow("no X display") << "xcb"
+                                  << "kQtNoXDisplay" << kQtNoXDisplay << kQtXcbCategory << ":4095";
+    QTest::newRow("plugin found, not loaded")
+        << "xcb"
+        << "kQtPluginNotLoaded" << kQtPluginNotLoaded << "qt.qpa.plugin"
+        << "xcb";
+    QTest::newRow("no Wayland display") << "wayland"
+                                        << "kQtNoWaylandDisplay" << kQtNoWaylandDisplay << ""
+                                        << "";
+  }
+
+  void startMessages() {
+    QFETCH(QString, platform);
+    QFETCH(QString, name);
+    QFETCH(QString, pattern);
+    QFETCH(QString, category);
+    QFETCH(QString, captured);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", platform);
+    env.insert("DISPLAY", ":4095");  // no X server
+    env.insert("WAYLAND_DISPLAY", "karvolt-none");
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    QProcess qt;
+    qt.setProcessEnvironment(env);
+    qt.setWorkingDirectory(dir.path());
+    qt.setChildProcessModifier([] {
+      const rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+    });
+    qt.start(KARVOLT_QT_START_MESSAGES, {});
+    QVERIFY(qt.waitForFinished(30000));
+    QCOMPARE(qt.exitCode(), 0);  // Qt's fatal message came
+    const QStringList records = QString::fromUtf8(qt.readAllStandardOutput()).split(u'\x1e');
+    const QRegularExpression expression(pattern);
+    bool found = false;
+    for (const QString& record : records) {
+      const QString from = record.section(u'\t', 0, 0);
+      const QString text = record.section(u'\t', 1);
+      const QRegularExpressionMatch match = expression.match(text);
+      if (match.hasMatch() && (category.isEmpty() || from == category) &&
+          (captured.isEmpty() || match.captured(1) == captured))
+        found = true;
+      else if (platform == "wayland" && QRegularExpression(kQtPluginMissing).match(text).hasMatch())
+        QSKIP("no Wayland platform plugin here (qt6-wayland)");
+    }
+    QVERIFY2(found, qPrintable(name + ": Qt no longer says so where the platform " + platform +
+                               " cannot start (qguiapplication.cpp, the platform plugin); the "
+                               "line of a failed start would lose its cause. Qt said: " +
+                               records.join(" | ")));
   }
 
   void messageBoxLabel() {

@@ -23,9 +23,9 @@
 #include <thread>
 
 #include "print/bounded_wait.h"
-#include "print/held_input.h"
 #include "print/print_job.h"
 #include "tests/ui/window_print_fixture.h"
+#include "ui/held_input.h"
 
 using namespace karvolt::test_support;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/held_input.h"
+#include "ui/held_input.h"
 
 #include <QAction>
 #include <QApplication>
