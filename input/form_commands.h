@@ -7,7 +7,7 @@
 #include <string>
 
 #include "input/race_form.h"
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 
 namespace karvolt {

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "input/race_form.h"
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 #include "print/print_job.h"
 #include "print/print_setup.h"
