@@ -46,6 +46,7 @@
 #include "input/results.h"
 #include "report/report_text.h"
 #include "tests/support/exact_race.h"
+#include "tests/support/test_race.h"
 
 using namespace karvolt;
 
@@ -54,9 +55,21 @@ namespace {
 constexpr char kSeparator = '\xFF';
 const std::string kToday = "12/31/1999";
 const std::string kOverflowMessage = "\"Overflow\"\n\nInput numbers are too large!";
-// Help > Test, as the user sees it.
-const std::array<std::string, kFieldCount> kTestRaceTexts = {"6",      "7",      "0",         "1.5",
-                                                             "Braves", "Giants", "1993-09-27"};
+// The fields that records 2 to 8 fill and that a..g replace, in that order.
+// The seeds and the regressions are written in it: it stays, whatever the
+// order of enum Field.
+constexpr Field kRecordFields[kFieldCount] = {Field::GL1, Field::GL2, Field::GE,  Field::GA,
+                                              Field::TN1, Field::TN2, Field::Date};
+// Help > Test, as the user sees it, field by field.
+const std::array<std::string, kFieldCount> kTestRaceTexts = test_support::ByField({{
+    {Field::GL1, "6"},
+    {Field::GL2, "7"},
+    {Field::GE, "0"},
+    {Field::GA, "1.5"},
+    {Field::TN1, "Braves"},
+    {Field::TN2, "Giants"},
+    {Field::Date, "1993-09-27"},
+}});
 const std::array<std::string, kResultCount> kTestRaceLabels = {
     "0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
 const ProgramInfo kInfo{"Karvolt", "Version", "Notice", "Contact", "Model 1", "Model 2"};
@@ -400,7 +413,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PlainForm form;
   for (int f = 0; f < kFieldCount && f + 1 < static_cast<int>(records.size()); ++f)
-    form.fields[f] = records[f + 1];
+    FieldOf(form, kRecordFields[f]) = records[f + 1];
   std::size_t spare = 1 + kFieldCount;
   RaceState race;
 
@@ -477,7 +490,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       default:
         if (op >= 'a' && op <= 'g' && spare < records.size())
-          form.fields[op - 'a'] = records[spare++];
+          FieldOf(form, kRecordFields[op - 'a']) = records[spare++];
         continue;
     }
     CheckWidths(race);

@@ -12,7 +12,9 @@
 
 namespace karvolt {
 
-// The seven input fields, in the order of the window's tab ring.
+// The seven input fields. Their order here is no contract: the tab ring
+// (ui/window_layout.cpp), the Test race and the fuzzer's records each name
+// the fields they list.
 enum class Field { GL1, GL2, GE, GA, TN1, TN2, Date };
 inline constexpr int kFieldCount = 7;
 
@@ -29,6 +31,22 @@ enum class Result { P, Q, OneOverQ, POverQ, MNT1, MNW1, MNT2, MNW2 };
 inline constexpr int kResultCount = 8;
 
 inline constexpr const char* kErrorMark = "ERROR -->";
+
+// One field's text, for a table keyed by field.
+struct FieldText {
+  Field field;
+  const char* text;
+};
+
+// Each of the seven fields is in `table` exactly once.
+template <std::size_t N>
+constexpr bool EachFieldOnce(const std::array<FieldText, N>& table) {
+  int seen[kFieldCount]{};
+  for (const FieldText& entry : table) ++seen[static_cast<int>(entry.field)];
+  for (int n : seen)
+    if (n != 1) return false;
+  return true;
+}
 
 class RaceForm {
  public:

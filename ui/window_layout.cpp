@@ -111,6 +111,29 @@ constexpr Control kControls[] = {
      CaptionOf(Result::MNW2)},
 };
 
+// The tab ring, in the order Tab moves through it (Shift+Tab the other way
+// round): every field and button once, whatever the order of their enums.
+constexpr Role kTabRing[] = {
+    Is(Field::GL1),           Is(Field::GL2),    Is(Field::GE),   Is(Field::GA),
+    Is(Field::TN1),           Is(Field::TN2),    Is(Field::Date), Is(Button::CheckInput),
+    Is(Button::UpdateOutput), Is(Button::Reset),
+};
+
+constexpr bool EachStopOnce() {
+  int fields[kFieldCount]{}, buttons[kButtonCount]{};
+  for (const Role& r : kTabRing) {
+    if (r.what == Role::What::Field) ++fields[r.index];
+    else if (r.what == Role::What::Button) ++buttons[r.index];
+    else return false;
+  }
+  for (int n : fields)
+    if (n != 1) return false;
+  for (int n : buttons)
+    if (n != 1) return false;
+  return true;
+}
+static_assert(EachStopOnce(), "the tab ring holds every field and every button once");
+
 constexpr int kClientWidth = 7416;   // twips
 constexpr int kClientHeight = 6816;  // twips
 
@@ -287,8 +310,10 @@ WindowControls BuildWindowControls(QMainWindow& window) {
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
   };
-  for (QWidget* field : controls.fields) ring(field);
-  for (QWidget* button : controls.buttons) ring(button);
+  for (const Role& stop : kTabRing) {
+    if (stop.what == Role::What::Field) ring(controls.fields[stop.index]);
+    else ring(controls.buttons[stop.index]);
+  }
   return controls;
 }
 

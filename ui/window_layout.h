@@ -18,7 +18,7 @@ namespace karvolt {
 
 class TextBox;
 
-// The three buttons, in the order of the tab ring.
+// The three buttons.
 enum class Button { CheckInput, UpdateOutput, Reset };
 inline constexpr int kButtonCount = 3;
 
@@ -36,7 +36,7 @@ struct WindowControls {
 // gives the window its size: the two frames, the fields with their maximum
 // lengths, captions as the fields' accessible names, the marks and results
 // with their captions as accessible descriptions, the buttons, and the tab
-// ring (the fields, then the buttons, in their enums' order).
+// ring (kTabRing in window_layout.cpp: the fields, then the buttons).
 //
 // Colours: the client area, the frames and the labels use the palette's Base
 // and Text roles, the text boxes' own; the buttons keep the button colours.
