@@ -48,67 +48,104 @@ constexpr Role MarkOf(Field f, Mark m) {
   return {Role::What::Mark, static_cast<int>(m), static_cast<int>(f)};
 }
 
+// A control's place, in twips, relative to its frame (a frame's: to the
+// client area).
+struct Twips {
+  int left, top, width, height;
+};
+// The frame a control stands in, 1 or 2 (a frame's own number).
+struct InFrame {
+  int number;
+};
+// A text box's length limit, in characters.
+struct MaxLength {
+  int characters;
+};
+
 struct Control {
   Kind kind;
   const char* name;
-  int frame;  // the containing frame, 1 or 2; a frame's own number
+  InFrame frame;
   const char* caption;
-  int left, top, width, height;  // twips, relative to the frame (a frame's: to the client area)
+  Twips at;
   Role role = {};
-  int max_length = 0;  // a text box's, in characters
+  MaxLength max_length = {0};
 };
+
+// The rows of the table, one maker for each kind of control, so that every
+// number in a row says what it is.
+constexpr Control FrameRow(const char* name, InFrame number, const char* caption, Twips at) {
+  return {Kind::Frame, name, number, caption, at};
+}
+constexpr Control LabelRow(const char* name, InFrame in, const char* caption, Twips at,
+                           Role role = {}) {
+  return {Kind::Label, name, in, caption, at, role};
+}
+constexpr Control TextRow(const char* name, InFrame in, Twips at, Role role, MaxLength limit) {
+  return {Kind::Text, name, in, "", at, role, limit};
+}
+constexpr Control ButtonRow(const char* name, InFrame in, const char* caption, Twips at,
+                            Role role) {
+  return {Kind::Button, name, in, caption, at, role};
+}
 
 // Every control of the window.
 constexpr Control kControls[] = {
-    {Kind::Frame, "Frame1", 1, "Input", 120, 0, 7215, 3015},
-    {Kind::Label, "Label1", 1, "Games left to play by 1st place team:", 480, 240, 3255, 255,
-     CaptionOf(Field::GL1)},
-    {Kind::Text, "txtGL1", 1, "", 2640, 480, 1095, 285, Is(Field::GL1), 3},
-    {Kind::Label, "Label2", 1, "Games left yo play by 2nd place team:", 480, 960, 3255, 255,
-     CaptionOf(Field::GL2)},
-    {Kind::Text, "txtGL2", 1, "", 2640, 1200, 1095, 285, Is(Field::GL2), 3},
-    {Kind::Label, "LabelGE", 1, "Games left to play each other:", 480, 1680, 3375, 255,
-     CaptionOf(Field::GE).Tint(Tinted::LabelGE)},
-    {Kind::Label, "LabelGEEr", 1, "", 720, 1920, 975, 255, MarkOf(Field::GE, Mark::GEEr)},
-    {Kind::Text, "txtGE", 1, "", 2640, 1920, 1095, 285, Is(Field::GE).Tint(Tinted::TxtGE), 3},
-    {Kind::Label, "LabelGA", 1, "Games 1st place team is ahead:", 480, 2400, 3255, 255,
-     CaptionOf(Field::GA).Tint(Tinted::LabelGA)},
-    {Kind::Label, "LabelGAEr", 1, "", 720, 2640, 975, 255, MarkOf(Field::GA, Mark::GAEr)},
-    {Kind::Text, "txtGA", 1, "", 2640, 2640, 1095, 285, Is(Field::GA).Tint(Tinted::TxtGA), 5},
-    {Kind::Label, "Label4", 1, "1St Team's name:", 4920, 240, 1575, 255, CaptionOf(Field::TN1)},
-    {Kind::Text, "txtTN1", 1, "", 4920, 480, 2055, 285, Is(Field::TN1), 12},
-    {Kind::Label, "Label13", 1, "2nd Team's name:", 4920, 960, 1575, 255, CaptionOf(Field::TN2)},
-    {Kind::Text, "txtTN2", 1, "", 4920, 1200, 2055, 285, Is(Field::TN2), 12},
-    {Kind::Label, "Label14", 1, "Date of morning after:", 4920, 1680, 2055, 255,
-     CaptionOf(Field::Date)},
-    {Kind::Text, "txtDate", 1, "", 4920, 1920, 2055, 285, Is(Field::Date), 12},
-    {Kind::Button, "CheckInput", 1, "Check Input", 4920, 2520, 1335, 375, Is(Button::CheckInput)},
-    {Kind::Frame, "Frame2", 2, "Output", 120, 3120, 7215, 3375},
-    {Kind::Label, "LabelP", 2, "", 360, 480, 1575, 255, Is(Result::P)},
-    {Kind::Label, "Label5", 2, "= P, Probability that 1st place team beats 2nd place team", 2040,
-     480, 5055, 255, CaptionOf(Result::P)},
-    {Kind::Label, "LabelQ", 2, "", 360, 840, 1575, 255, Is(Result::Q)},
-    {Kind::Label, "Label6", 2, "= Q, Probability that 2nd place team beats 1st place team", 2040,
-     840, 5055, 255, CaptionOf(Result::Q)},
-    {Kind::Label, "Label1oQ", 2, "", 360, 1200, 1575, 255, Is(Result::OneOverQ)},
-    {Kind::Label, "Label7", 2, "= 1 / Q", 2040, 1200, 1335, 255, CaptionOf(Result::OneOverQ)},
-    {Kind::Label, "LabelPoQ", 2, "", 360, 1560, 1575, 255, Is(Result::POverQ)},
-    {Kind::Label, "Label8", 2, "= Odds : 1", 2040, 1560, 1335, 255, CaptionOf(Result::POverQ)},
-    {Kind::Button, "ComUpdateOutput", 2, "Update Output", 3720, 1320, 1575, 375,
-     Is(Button::UpdateOutput)},
-    {Kind::Button, "CmReset", 2, "Reset", 5640, 1320, 1215, 375, Is(Button::Reset)},
-    {Kind::Label, "LabelMNT1", 2, "", 360, 1920, 1575, 255, Is(Result::MNT1)},
-    {Kind::Label, "Label9", 2, "= Magic number to tie for 1st place team", 2040, 1920, 4935, 255,
-     CaptionOf(Result::MNT1)},
-    {Kind::Label, "LabelMNW1", 2, "", 360, 2280, 1575, 255, Is(Result::MNW1)},
-    {Kind::Label, "Label10", 2, "= Magic number to win for 1st place team", 2040, 2280, 5055, 255,
-     CaptionOf(Result::MNW1)},
-    {Kind::Label, "LabelMNT2", 2, "", 360, 2640, 1575, 255, Is(Result::MNT2)},
-    {Kind::Label, "Label11", 2, "= Magic number to tie for 2nd place team", 2040, 2640, 4935, 255,
-     CaptionOf(Result::MNT2)},
-    {Kind::Label, "LabelMNW2", 2, "", 360, 3000, 1575, 255, Is(Result::MNW2)},
-    {Kind::Label, "Label12", 2, "= Magic number to win for 2nd place team", 2040, 3000, 4935, 255,
-     CaptionOf(Result::MNW2)},
+    FrameRow("Frame1", InFrame{1}, "Input", {120, 0, 7215, 3015}),
+    LabelRow("Label1", InFrame{1}, "Games left to play by 1st place team:", {480, 240, 3255, 255},
+             CaptionOf(Field::GL1)),
+    TextRow("txtGL1", InFrame{1}, {2640, 480, 1095, 285}, Is(Field::GL1), MaxLength{3}),
+    LabelRow("Label2", InFrame{1}, "Games left yo play by 2nd place team:", {480, 960, 3255, 255},
+             CaptionOf(Field::GL2)),
+    TextRow("txtGL2", InFrame{1}, {2640, 1200, 1095, 285}, Is(Field::GL2), MaxLength{3}),
+    LabelRow("LabelGE", InFrame{1}, "Games left to play each other:", {480, 1680, 3375, 255},
+             CaptionOf(Field::GE).Tint(Tinted::LabelGE)),
+    LabelRow("LabelGEEr", InFrame{1}, "", {720, 1920, 975, 255}, MarkOf(Field::GE, Mark::GEEr)),
+    TextRow("txtGE", InFrame{1}, {2640, 1920, 1095, 285}, Is(Field::GE).Tint(Tinted::TxtGE),
+            MaxLength{3}),
+    LabelRow("LabelGA", InFrame{1}, "Games 1st place team is ahead:", {480, 2400, 3255, 255},
+             CaptionOf(Field::GA).Tint(Tinted::LabelGA)),
+    LabelRow("LabelGAEr", InFrame{1}, "", {720, 2640, 975, 255}, MarkOf(Field::GA, Mark::GAEr)),
+    TextRow("txtGA", InFrame{1}, {2640, 2640, 1095, 285}, Is(Field::GA).Tint(Tinted::TxtGA),
+            MaxLength{5}),
+    LabelRow("Label4", InFrame{1}, "1St Team's name:", {4920, 240, 1575, 255},
+             CaptionOf(Field::TN1)),
+    TextRow("txtTN1", InFrame{1}, {4920, 480, 2055, 285}, Is(Field::TN1), MaxLength{12}),
+    LabelRow("Label13", InFrame{1}, "2nd Team's name:", {4920, 960, 1575, 255},
+             CaptionOf(Field::TN2)),
+    TextRow("txtTN2", InFrame{1}, {4920, 1200, 2055, 285}, Is(Field::TN2), MaxLength{12}),
+    LabelRow("Label14", InFrame{1}, "Date of morning after:", {4920, 1680, 2055, 255},
+             CaptionOf(Field::Date)),
+    TextRow("txtDate", InFrame{1}, {4920, 1920, 2055, 285}, Is(Field::Date), MaxLength{12}),
+    ButtonRow("CheckInput", InFrame{1}, "Check Input", {4920, 2520, 1335, 375},
+              Is(Button::CheckInput)),
+    FrameRow("Frame2", InFrame{2}, "Output", {120, 3120, 7215, 3375}),
+    LabelRow("LabelP", InFrame{2}, "", {360, 480, 1575, 255}, Is(Result::P)),
+    LabelRow("Label5", InFrame{2}, "= P, Probability that 1st place team beats 2nd place team",
+             {2040, 480, 5055, 255}, CaptionOf(Result::P)),
+    LabelRow("LabelQ", InFrame{2}, "", {360, 840, 1575, 255}, Is(Result::Q)),
+    LabelRow("Label6", InFrame{2}, "= Q, Probability that 2nd place team beats 1st place team",
+             {2040, 840, 5055, 255}, CaptionOf(Result::Q)),
+    LabelRow("Label1oQ", InFrame{2}, "", {360, 1200, 1575, 255}, Is(Result::OneOverQ)),
+    LabelRow("Label7", InFrame{2}, "= 1 / Q", {2040, 1200, 1335, 255}, CaptionOf(Result::OneOverQ)),
+    LabelRow("LabelPoQ", InFrame{2}, "", {360, 1560, 1575, 255}, Is(Result::POverQ)),
+    LabelRow("Label8", InFrame{2}, "= Odds : 1", {2040, 1560, 1335, 255},
+             CaptionOf(Result::POverQ)),
+    ButtonRow("ComUpdateOutput", InFrame{2}, "Update Output", {3720, 1320, 1575, 375},
+              Is(Button::UpdateOutput)),
+    ButtonRow("CmReset", InFrame{2}, "Reset", {5640, 1320, 1215, 375}, Is(Button::Reset)),
+    LabelRow("LabelMNT1", InFrame{2}, "", {360, 1920, 1575, 255}, Is(Result::MNT1)),
+    LabelRow("Label9", InFrame{2}, "= Magic number to tie for 1st place team",
+             {2040, 1920, 4935, 255}, CaptionOf(Result::MNT1)),
+    LabelRow("LabelMNW1", InFrame{2}, "", {360, 2280, 1575, 255}, Is(Result::MNW1)),
+    LabelRow("Label10", InFrame{2}, "= Magic number to win for 1st place team",
+             {2040, 2280, 5055, 255}, CaptionOf(Result::MNW1)),
+    LabelRow("LabelMNT2", InFrame{2}, "", {360, 2640, 1575, 255}, Is(Result::MNT2)),
+    LabelRow("Label11", InFrame{2}, "= Magic number to tie for 2nd place team",
+             {2040, 2640, 4935, 255}, CaptionOf(Result::MNT2)),
+    LabelRow("LabelMNW2", InFrame{2}, "", {360, 3000, 1575, 255}, Is(Result::MNW2)),
+    LabelRow("Label12", InFrame{2}, "= Magic number to win for 2nd place team",
+             {2040, 3000, 4935, 255}, CaptionOf(Result::MNW2)),
 };
 
 // The tab ring, in the order Tab moves through it (Shift+Tab the other way
@@ -150,7 +187,7 @@ constexpr bool EachRoleOnce() {
     switch (r.what) {
       case Role::What::Nothing: break;
       case Role::What::Field:
-        if (c.kind != Kind::Text || c.max_length <= 0) return false;
+        if (c.kind != Kind::Text || c.max_length.characters <= 0) return false;
         ++fields[r.index];
         break;
       case Role::What::FieldCaption:
@@ -243,18 +280,18 @@ WindowControls BuildWindowControls(QMainWindow& window) {
   std::array<int, kMarkCount> marked_fields{};
   QGroupBox* frames[3] = {nullptr, nullptr, nullptr};
   for (const Control& c : kControls) {
-    QWidget* parent = c.kind == Kind::Frame ? client : frames[c.frame];
+    QWidget* parent = c.kind == Kind::Frame ? client : frames[c.frame.number];
     QWidget* w = nullptr;
     QLabel* label = nullptr;
     switch (c.kind) {
-      case Kind::Frame: w = frames[c.frame] = new FlatFrame(c.caption, parent); break;
+      case Kind::Frame: w = frames[c.frame.number] = new FlatFrame(c.caption, parent); break;
       case Kind::Label:
         w = label = new QLabel(c.caption, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setForegroundRole(QPalette::Text);
         break;
-      case Kind::Text: w = new TextBox(c.max_length, parent); break;
+      case Kind::Text: w = new TextBox(c.max_length.characters, parent); break;
       case Kind::Button: {
         auto* button = new QPushButton(c.caption, parent);
         button->setAutoDefault(false);
@@ -264,7 +301,7 @@ WindowControls BuildWindowControls(QMainWindow& window) {
       }
     }
     w->setObjectName(c.name);
-    w->setGeometry(TwipsRect(c.left, c.top, c.width, c.height, dx, dy));
+    w->setGeometry(TwipsRect(c.at.left, c.at.top, c.at.width, c.at.height, dx, dy));
 
     const Role& r = c.role;
     switch (r.what) {
