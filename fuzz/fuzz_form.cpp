@@ -61,7 +61,7 @@ const std::string kOverflowMessage = "\"Overflow\"\n\nInput numbers are too larg
 constexpr Field kRecordFields[kFieldCount] = {Field::GL1, Field::GL2, Field::GE,  Field::GA,
                                               Field::TN1, Field::TN2, Field::Date};
 // Help > Test, as the user sees it, field by field.
-const std::array<std::string, kFieldCount> kTestRaceTexts = test_support::ByField({{
+const ByField<std::string> kTestRaceTexts = test_support::TextsByField({{
     {Field::GL1, "6"},
     {Field::GL2, "7"},
     {Field::GE, "0"},
@@ -70,8 +70,8 @@ const std::array<std::string, kFieldCount> kTestRaceTexts = test_support::ByFiel
     {Field::TN2, "Giants"},
     {Field::Date, "1993-09-27"},
 }});
-const std::array<std::string, kResultCount> kTestRaceLabels = {
-    "0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
+const ByResult<std::string> kTestRaceLabels = {"0.7880", "0.2120", "4.7175", "3.7175",
+                                               "5",      "6",      "8",      "9"};
 const ProgramInfo kInfo{"Karvolt", "Version", "Notice", "Contact", "Model 1", "Model 2"};
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
@@ -108,10 +108,8 @@ bool IsFourDecimal(std::string_view s) {
 double Value(const std::string& label) { return std::strtod(label.c_str(), nullptr); }
 
 std::string& FieldOf(PlainForm& f, Field which) { return f.field(which); }
-const std::string& FieldOf(const PlainForm& f, Field which) {
-  return f.fields[static_cast<int>(which)];
-}
-const std::string& ResultOf(const PlainForm& f, Result r) { return f.results[static_cast<int>(r)]; }
+const std::string& FieldOf(const PlainForm& f, Field which) { return f.fields[which]; }
+const std::string& ResultOf(const PlainForm& f, Result r) { return f.results[r]; }
 
 void CheckWidths(const RaceState& s) {
   Expect(s.GL1 >= 0 && s.GL2 >= 0 && s.GE >= 0, "games within 0..32767");
@@ -153,7 +151,7 @@ void CheckGamesAhead(const std::string& before, const std::string& shown, const 
 }
 
 void CheckMark(const PlainForm& form, Mark mark, Tinted box, Tinted caption, bool error) {
-  Expect(form.marks[static_cast<int>(mark)] == (error ? "ERROR -->" : ""), "mark caption",
+  Expect(form.marks[mark] == (error ? "ERROR -->" : ""), "mark caption",
          std::to_string(static_cast<int>(mark)));
   const Rgb color = error ? Rgb{128, 0, 0} : Rgb{0, 0, 0};
   Expect(form.color(box) == color && form.color(caption) == color, "mark colours",

@@ -21,15 +21,17 @@ class TextBox;
 // The three buttons.
 enum class Button { CheckInput, UpdateOutput, Reset };
 inline constexpr int kButtonCount = 3;
+template <typename T>
+using ByButton = EnumArray<Button, T, kButtonCount>;
 
 // The window's controls by what they are; every entry is set.
 struct WindowControls {
-  std::array<TextBox*, kFieldCount> fields{};
-  std::array<QLabel*, kMarkCount> marks{};
-  std::array<TextBox*, kMarkCount> marked{};  // the field each mark stands for
-  std::array<QWidget*, kTintedCount> tinted{};
-  std::array<QLabel*, kResultCount> results{};
-  std::array<QPushButton*, kButtonCount> buttons{};
+  ByField<TextBox*> fields{};
+  ByMark<QLabel*> marks{};
+  ByMark<TextBox*> marked{};  // the field each mark stands for
+  ByTinted<QWidget*> tinted{};
+  ByResult<QLabel*> results{};
+  ByButton<QPushButton*> buttons{};
 };
 
 // Builds the client area of `window` with every control of the table and

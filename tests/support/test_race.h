@@ -14,14 +14,13 @@
 namespace karvolt::test_support {
 
 // The texts of `table`, each at its field's place.
-inline std::array<std::string, kFieldCount> ByField(
-    const std::array<FieldText, kFieldCount>& table) {
-  std::array<std::string, kFieldCount> texts;
-  for (const FieldText& entry : table) texts[static_cast<int>(entry.field)] = entry.text;
+inline ByField<std::string> TextsByField(const std::array<FieldText, kFieldCount>& table) {
+  ByField<std::string> texts;
+  for (const FieldText& entry : table) texts[entry.field] = entry.text;
   return texts;
 }
 
-inline const std::array<std::string, kFieldCount> kTestRaceFields = ByField({{
+inline const ByField<std::string> kTestRaceFields = TextsByField({{
     {Field::GL1, "6"},
     {Field::GL2, "7"},
     {Field::GE, "0"},
@@ -31,8 +30,8 @@ inline const std::array<std::string, kFieldCount> kTestRaceFields = ByField({{
     {Field::Date, "1993-09-27"},
 }});
 // P, Q, 1/Q, P/Q, MNT1, MNW1, MNT2, MNW2.
-inline const std::array<std::string, kResultCount> kTestRaceResults = {
-    "0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
+inline const ByResult<std::string> kTestRaceResults = {"0.7880", "0.2120", "4.7175", "3.7175",
+                                                       "5",      "6",      "8",      "9"};
 
 // The texts joined by "|", as the window tests compare a row of controls.
 template <std::size_t N>
