@@ -28,24 +28,56 @@ enum class Kind { Frame, Label, Text, Button };
 struct Role {
   enum class What { Nothing, Field, FieldCaption, Mark, Result, ResultCaption, Button };
   What what = What::Nothing;
-  int index = 0;   // which Field, Mark, Result or Button it is, or whose caption
-  int marks = -1;  // a mark: the Field it marks
-  int tint = -1;   // the Tinted it is, where the checks set its text colour
+  // Which one it is, or whose caption: the member that `what` names (a
+  // mark: `mark`, and the Field it marks).
+  Field field{};
+  Mark mark{};
+  Result result{};
+  Button button{};
+  bool tinted = false;
+  Tinted tint{};  // where `tinted`: the control whose text colour the checks set
 
   constexpr Role Tint(Tinted t) const {
     Role r = *this;
-    r.tint = static_cast<int>(t);
+    r.tinted = true;
+    r.tint = t;
     return r;
   }
 };
 
-constexpr Role Is(Field f) { return {Role::What::Field, static_cast<int>(f)}; }
-constexpr Role Is(Result r) { return {Role::What::Result, static_cast<int>(r)}; }
-constexpr Role Is(Button b) { return {Role::What::Button, static_cast<int>(b)}; }
-constexpr Role CaptionOf(Field f) { return {Role::What::FieldCaption, static_cast<int>(f)}; }
-constexpr Role CaptionOf(Result r) { return {Role::What::ResultCaption, static_cast<int>(r)}; }
+constexpr Role Is(Field f) {
+  Role r;
+  r.what = Role::What::Field;
+  r.field = f;
+  return r;
+}
+constexpr Role Is(Result result) {
+  Role r;
+  r.what = Role::What::Result;
+  r.result = result;
+  return r;
+}
+constexpr Role Is(Button b) {
+  Role r;
+  r.what = Role::What::Button;
+  r.button = b;
+  return r;
+}
+constexpr Role CaptionOf(Field f) {
+  Role r = Is(f);
+  r.what = Role::What::FieldCaption;
+  return r;
+}
+constexpr Role CaptionOf(Result result) {
+  Role r = Is(result);
+  r.what = Role::What::ResultCaption;
+  return r;
+}
 constexpr Role MarkOf(Field f, Mark m) {
-  return {Role::What::Mark, static_cast<int>(m), static_cast<int>(f)};
+  Role r = Is(f);
+  r.what = Role::What::Mark;
+  r.mark = m;
+  return r;
 }
 
 // A control's place, in twips, relative to its frame (a frame's: to the
@@ -157,10 +189,11 @@ constexpr Role kTabRing[] = {
 };
 
 constexpr bool EachStopOnce() {
-  int fields[kFieldCount]{}, buttons[kButtonCount]{};
+  ByField<int> fields{};
+  ByButton<int> buttons{};
   for (const Role& r : kTabRing) {
-    if (r.what == Role::What::Field) ++fields[r.index];
-    else if (r.what == Role::What::Button) ++buttons[r.index];
+    if (r.what == Role::What::Field) ++fields[r.field];
+    else if (r.what == Role::What::Button) ++buttons[r.button];
     else return false;
   }
   for (int n : fields)
@@ -178,9 +211,11 @@ constexpr int kClientHeight = 6816;  // twips
 // the table, of the kind it needs, so the builder below fills every entry of
 // WindowControls and every field and result has its caption.
 constexpr bool EachRoleOnce() {
-  int fields[kFieldCount]{}, field_captions[kFieldCount]{}, marks[kMarkCount]{},
-      results[kResultCount]{}, result_captions[kResultCount]{}, buttons[kButtonCount]{},
-      tinted[kTintedCount]{};
+  ByField<int> fields{}, field_captions{};
+  ByMark<int> marks{};
+  ByResult<int> results{}, result_captions{};
+  ByButton<int> buttons{};
+  ByTinted<int> tinted{};
   for (const Control& c : kControls) {
     const Role& r = c.role;
     const bool label = c.kind == Kind::Label;
@@ -188,40 +223,38 @@ constexpr bool EachRoleOnce() {
       case Role::What::Nothing: break;
       case Role::What::Field:
         if (c.kind != Kind::Text || c.max_length.characters <= 0) return false;
-        ++fields[r.index];
+        ++fields[r.field];
         break;
       case Role::What::FieldCaption:
         if (!label) return false;
-        ++field_captions[r.index];
+        ++field_captions[r.field];
         break;
       case Role::What::Mark:
-        if (!label || r.marks < 0) return false;
-        ++marks[r.index];
+        if (!label) return false;
+        ++marks[r.mark];
         break;
       case Role::What::Result:
         if (!label) return false;
-        ++results[r.index];
+        ++results[r.result];
         break;
       case Role::What::ResultCaption:
         if (!label) return false;
-        ++result_captions[r.index];
+        ++result_captions[r.result];
         break;
       case Role::What::Button:
         if (c.kind != Kind::Button) return false;
-        ++buttons[r.index];
+        ++buttons[r.button];
         break;
     }
-    if (r.tint >= 0) ++tinted[r.tint];
+    if (r.tinted) ++tinted[r.tint];
   }
-  auto once = [](const int* counts, int n) {
-    for (int i = 0; i < n; ++i)
-      if (counts[i] != 1) return false;
+  auto once = [](const auto& counts) {
+    for (int n : counts)
+      if (n != 1) return false;
     return true;
   };
-  return once(fields, kFieldCount) && once(field_captions, kFieldCount) &&
-         once(marks, kMarkCount) && once(results, kResultCount) &&
-         once(result_captions, kResultCount) && once(buttons, kButtonCount) &&
-         once(tinted, kTintedCount);
+  return once(fields) && once(field_captions) && once(marks) && once(results) &&
+         once(result_captions) && once(buttons) && once(tinted);
 }
 static_assert(EachRoleOnce(), "every role of the window belongs to exactly one control");
 
@@ -275,9 +308,9 @@ WindowControls BuildWindowControls(QMainWindow& window) {
   window.setCentralWidget(client);
 
   WindowControls controls;
-  std::array<QLabel*, kFieldCount> field_captions{};
-  std::array<QLabel*, kResultCount> result_captions{};
-  std::array<int, kMarkCount> marked_fields{};
+  ByField<QLabel*> field_captions{};
+  ByResult<QLabel*> result_captions{};
+  ByMark<Field> marked_fields{};
   QGroupBox* frames[3] = {nullptr, nullptr, nullptr};
   for (const Control& c : kControls) {
     QWidget* parent = c.kind == Kind::Frame ? client : frames[c.frame.number];
@@ -306,20 +339,20 @@ WindowControls BuildWindowControls(QMainWindow& window) {
     const Role& r = c.role;
     switch (r.what) {
       case Role::What::Nothing: break;
-      case Role::What::Field: controls.fields[r.index] = static_cast<TextBox*>(w); break;
-      case Role::What::FieldCaption: field_captions[r.index] = label; break;
+      case Role::What::Field: controls.fields[r.field] = static_cast<TextBox*>(w); break;
+      case Role::What::FieldCaption: field_captions[r.field] = label; break;
       case Role::What::Mark:
-        controls.marks[r.index] = label;
-        marked_fields[r.index] = r.marks;
+        controls.marks[r.mark] = label;
+        marked_fields[r.mark] = r.field;
         break;
       case Role::What::Result:
-        controls.results[r.index] = label;
+        controls.results[r.result] = label;
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         break;
-      case Role::What::ResultCaption: result_captions[r.index] = label; break;
-      case Role::What::Button: controls.buttons[r.index] = static_cast<QPushButton*>(w); break;
+      case Role::What::ResultCaption: result_captions[r.result] = label; break;
+      case Role::What::Button: controls.buttons[r.button] = static_cast<QPushButton*>(w); break;
     }
-    if (r.tint >= 0) controls.tinted[r.tint] = w;
+    if (r.tinted) controls.tinted[r.tint] = w;
   }
   // The client area below the menu bar. The controls keep their places on
   // resizing: a smaller window hides some, a larger one shows background.
@@ -348,8 +381,8 @@ WindowControls BuildWindowControls(QMainWindow& window) {
     previous = w;
   };
   for (const Role& stop : kTabRing) {
-    if (stop.what == Role::What::Field) ring(controls.fields[stop.index]);
-    else ring(controls.buttons[stop.index]);
+    if (stop.what == Role::What::Field) ring(controls.fields[stop.field]);
+    else ring(controls.buttons[stop.button]);
   }
   return controls;
 }
