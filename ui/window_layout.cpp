@@ -180,8 +180,9 @@ constexpr Control kControls[] = {
              {2040, 3000, 4935, 255}, CaptionOf(Result::MNW2)),
 };
 
-// The tab ring, in the order Tab moves through it (Shift+Tab the other way
-// round): every field and button once, whatever the order of their enums.
+// The tab ring (the Tab order), in the order Tab moves through it
+// (Shift+Tab the other way round): every field and button once, whatever
+// the order of their enums.
 constexpr Role kTabRing[] = {
     Is(Field::GL1),           Is(Field::GL2),    Is(Field::GE),   Is(Field::GA),
     Is(Field::TN1),           Is(Field::TN2),    Is(Field::Date), Is(Button::CheckInput),
