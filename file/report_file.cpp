@@ -20,7 +20,7 @@
 #include <deque>
 #include <utility>
 
-#include "report/report_printer.h"
+#include "file/report_file_failure.h"
 
 namespace karvolt {
 
@@ -45,13 +45,13 @@ class Fd {
 };
 
 [[noreturn]] void Fail(const char* what, const std::string& path, int error) {
-  throw PrintFailure(std::string(what) + " " + path + ": " + std::strerror(error));
+  throw ReportFileFailure(std::string(what) + " " + path + ": " + std::strerror(error));
 }
 
 // A failure that another writer at the same name may have caused: the name
 // changed between looking at it and putting the report in place.
-struct NameChanged : PrintFailure {
-  using PrintFailure::PrintFailure;
+struct NameChanged : ReportFileFailure {
+  using ReportFileFailure::ReportFileFailure;
 };
 
 [[noreturn]] void Changed(const char* what, const std::string& path, int error) {
@@ -60,8 +60,8 @@ struct NameChanged : PrintFailure {
 
 // Thrown for a link that is not followed, or a file that is not written
 // into, because another user may have put it there.
-struct Refused : PrintFailure {
-  using PrintFailure::PrintFailure;
+struct Refused : ReportFileFailure {
+  using ReportFileFailure::ReportFileFailure;
 };
 struct RefusedLink : Refused {
   using Refused::Refused;
@@ -497,7 +497,8 @@ void RefuseLinkedInPlace(const Place& place, nlink_t links) {
 // was.
 using GoOn = std::function<bool()>;
 void CheckGoOn(const GoOn& go_on, const std::string& path) {
-  if (go_on && !go_on()) throw PrintFailure("stopped writing " + path + ": the print was given up");
+  if (go_on && !go_on())
+    throw ReportFileFailure("stopped writing " + path + ": the print was given up");
 }
 
 void WriteInPlace(const Place& place, std::string_view bytes, const GoOn& go_on) {
@@ -581,7 +582,7 @@ void WriteOnce(const std::string& chosen, std::string_view bytes, time_t started
     const std::string part = LinkUnusedName(file.get(), folder, path);
     try {
       ReplaceByRename(folder, part, place);
-    } catch (const PrintFailure&) {
+    } catch (const ReportFileFailure&) {
       ::unlinkat(folder, part.c_str(), 0);
       throw;
     }
@@ -640,7 +641,7 @@ NameCheck CheckReportName(const std::string& chosen) {
     return {kRefusedLink, refused.what()};
   } catch (const Refused& refused) {
     return {kRefused, refused.what()};
-  } catch (const PrintFailure& failure) {
+  } catch (const ReportFileFailure& failure) {
     return {kNotWritable, failure.what()};
   }
 }

@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "file/report_file_failure.h"
+
 namespace karvolt {
 
 // Makes the file at `path` (absolute, or relative to the working folder)
-// hold exactly `bytes`, or throws PrintFailure with a one-line reason that
-// names the path and the system's error, e.g. "cannot replace
+// hold exactly `bytes`, or throws ReportFileFailure with a one-line reason
+// that names the path and the system's error, e.g. "cannot replace
 // /srv/report.pdf: Permission denied". The path is walked one name at a
 // time, never through a link unchecked; the file is written through the
 // descriptor it was created with, and nothing but a regular file is ever

@@ -46,6 +46,7 @@
 #include "input/results.h"
 #include "report/report_text.h"
 #include "tests/support/exact_race.h"
+#include "tests/support/test_race.h"
 
 using namespace karvolt;
 
@@ -54,11 +55,23 @@ namespace {
 constexpr char kSeparator = '\xFF';
 const std::string kToday = "12/31/1999";
 const std::string kOverflowMessage = "\"Overflow\"\n\nInput numbers are too large!";
-// Help > Test, as the user sees it.
-const std::array<std::string, kFieldCount> kTestRaceTexts = {"6",      "7",      "0",         "1.5",
-                                                             "Braves", "Giants", "1993-09-27"};
-const std::array<std::string, kResultCount> kTestRaceLabels = {
-    "0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
+// The fields that records 2 to 8 fill and that a..g replace, in that order.
+// The seeds and the regressions are written in it: it stays, whatever the
+// order of enum Field.
+constexpr Field kRecordFields[kFieldCount] = {Field::GL1, Field::GL2, Field::GE,  Field::GA,
+                                              Field::TN1, Field::TN2, Field::Date};
+// Help > Test, as the user sees it, field by field.
+const ByField<std::string> kTestRaceTexts = test_support::TextsByField({{
+    {Field::GL1, "6"},
+    {Field::GL2, "7"},
+    {Field::GE, "0"},
+    {Field::GA, "1.5"},
+    {Field::TN1, "Braves"},
+    {Field::TN2, "Giants"},
+    {Field::Date, "1993-09-27"},
+}});
+const ByResult<std::string> kTestRaceLabels = {"0.7880", "0.2120", "4.7175", "3.7175",
+                                               "5",      "6",      "8",      "9"};
 const ProgramInfo kInfo{"Karvolt", "Version", "Notice", "Contact", "Model 1", "Model 2"};
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
@@ -95,10 +108,8 @@ bool IsFourDecimal(std::string_view s) {
 double Value(const std::string& label) { return std::strtod(label.c_str(), nullptr); }
 
 std::string& FieldOf(PlainForm& f, Field which) { return f.field(which); }
-const std::string& FieldOf(const PlainForm& f, Field which) {
-  return f.fields[static_cast<int>(which)];
-}
-const std::string& ResultOf(const PlainForm& f, Result r) { return f.results[static_cast<int>(r)]; }
+const std::string& FieldOf(const PlainForm& f, Field which) { return f.fields[which]; }
+const std::string& ResultOf(const PlainForm& f, Result r) { return f.results[r]; }
 
 void CheckWidths(const RaceState& s) {
   Expect(s.GL1 >= 0 && s.GL2 >= 0 && s.GE >= 0, "games within 0..32767");
@@ -140,7 +151,7 @@ void CheckGamesAhead(const std::string& before, const std::string& shown, const 
 }
 
 void CheckMark(const PlainForm& form, Mark mark, Tinted box, Tinted caption, bool error) {
-  Expect(form.marks[static_cast<int>(mark)] == (error ? "ERROR -->" : ""), "mark caption",
+  Expect(form.marks[mark] == (error ? "ERROR -->" : ""), "mark caption",
          std::to_string(static_cast<int>(mark)));
   const Rgb color = error ? Rgb{128, 0, 0} : Rgb{0, 0, 0};
   Expect(form.color(box) == color && form.color(caption) == color, "mark colours",
@@ -400,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PlainForm form;
   for (int f = 0; f < kFieldCount && f + 1 < static_cast<int>(records.size()); ++f)
-    form.fields[f] = records[f + 1];
+    FieldOf(form, kRecordFields[f]) = records[f + 1];
   std::size_t spare = 1 + kFieldCount;
   RaceState race;
 
@@ -477,7 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       default:
         if (op >= 'a' && op <= 'g' && spare < records.size())
-          form.fields[op - 'a'] = records[spare++];
+          FieldOf(form, kRecordFields[op - 'a']) = records[spare++];
         continue;
     }
     CheckWidths(race);

@@ -8,7 +8,7 @@ namespace karvolt {
 void LoadForm(RaceForm& form, const std::string& today) { form.SetFieldText(Field::Date, today); }
 
 void TestRace(RaceForm& form, RaceState& s, const MessageFn& show) {
-  for (int i = 0; i < kFieldCount; ++i) form.SetFieldText(static_cast<Field>(i), kTestRace[i]);
+  for (const FieldText& entry : kTestRace) form.SetFieldText(entry.field, entry.text);
   UpdateOutput(form, s, show);
 }
 

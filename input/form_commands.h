@@ -7,14 +7,22 @@
 #include <string>
 
 #include "input/race_form.h"
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 
 namespace karvolt {
 
-// The Test race, in field order.
-inline constexpr std::array<const char*, kFieldCount> kTestRace = {
-    "6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
+// The Test race, field by field, typed in this order.
+inline constexpr std::array<FieldText, kFieldCount> kTestRace = {{
+    {Field::GL1, "6"},
+    {Field::GL2, "7"},
+    {Field::GE, "0"},
+    {Field::GA, "1.5"},
+    {Field::TN1, "Braves"},
+    {Field::TN2, "Giants"},
+    {Field::Date, "1993-09-27"},
+}};
+static_assert(EachFieldOnce(kTestRace), "the Test race fills every field once");
 
 // On opening: the date field shows `today`; every other field stays empty.
 void LoadForm(RaceForm& form, const std::string& today);

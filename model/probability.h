@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 
 namespace karvolt {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "input/race_form.h"
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 #include "print/bounded_wait.h"
 #include "print/held_handover.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "print/bounded_wait.h"
 #include "print/qt_internals.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "input/race_form.h"
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 #include "report/program_info.h"
 #include "report/report_printer.h"

@@ -97,7 +97,7 @@ RaceWindow::RaceWindow(RaceState& race, QWidget* parent)
   for (QWidget* field : controls_.fields) field->installEventFilter(this);
   for (QPushButton* button : controls_.buttons) button->installEventFilter(this);
   auto on_click = [this](Button b, void (RaceWindow::*command)()) {
-    connect(controls_.buttons[static_cast<int>(b)], &QPushButton::clicked, this, command);
+    connect(controls_.buttons[b], &QPushButton::clicked, this, command);
   };
   on_click(Button::CheckInput, &RaceWindow::CheckInputsCommand);
   on_click(Button::UpdateOutput, &RaceWindow::UpdateOutputCommand);
@@ -144,7 +144,7 @@ void RaceWindow::BuildMenus() {
 void RaceWindow::Load() {
   info_ = MakeProgramInfo();
   LoadForm(*this, TodayText().toStdString());
-  controls_.fields[static_cast<int>(Field::GL1)]->setFocus(Qt::OtherFocusReason);
+  controls_.fields[Field::GL1]->setFocus(Qt::OtherFocusReason);
 }
 
 bool RaceWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -208,27 +208,27 @@ void RaceWindow::LostFocus(Field f) {
 }
 
 std::string RaceWindow::FieldText(Field f) const {
-  return controls_.fields[static_cast<int>(f)]->text().toStdString();
+  return controls_.fields[f]->text().toStdString();
 }
 
 void RaceWindow::SetFieldText(Field f, const std::string& text) {
-  controls_.fields[static_cast<int>(f)]->setText(QString::fromStdString(text));
+  controls_.fields[f]->setText(QString::fromStdString(text));
 }
 
 void RaceWindow::SetMark(Mark m, const std::string& caption) {
-  QLabel& mark = *controls_.marks[static_cast<int>(m)];
+  QLabel& mark = *controls_.marks[m];
   if (mark.text().isEmpty() && !caption.empty())
-    announcer_.MarkAppeared(controls_.marked[static_cast<int>(m)]->accessibleName());
+    announcer_.MarkAppeared(controls_.marked[m]->accessibleName());
   ShowLabelText(mark, QString::fromStdString(caption));
   // While the mark stands, a screen reader hears that its field is in error.
-  controls_.marked[static_cast<int>(m)]->SetInError(!caption.empty());
+  controls_.marked[m]->SetInError(!caption.empty());
 }
 
 // The checks ask for black or red; the control shows that colour where it
 // reads on the background it is drawn on, and a readable one of its kind
 // where it would not (ReadableCheckColour).
 void RaceWindow::SetColor(Tinted t, Rgb color) {
-  asked_[static_cast<int>(t)] = color;
+  asked_[t] = color;
   ShowColour(t);
 }
 
@@ -237,17 +237,16 @@ void RaceWindow::ShowColours() {
 }
 
 void RaceWindow::ShowColour(Tinted t) {
-  const int i = static_cast<int>(t);
-  if (!asked_[i]) return;
-  QWidget& control = *controls_.tinted[i];
-  const ChosenFrom from{*asked_[i], DrawnBackground(control), SchemeText(control), text_ratio_};
-  if (chosen_from_[i] == from) return;
-  chosen_from_[i] = from;
+  if (!asked_[t]) return;
+  QWidget& control = *controls_.tinted[t];
+  const ChosenFrom from{*asked_[t], DrawnBackground(control), SchemeText(control), text_ratio_};
+  if (chosen_from_[t] == from) return;
+  chosen_from_[t] = from;
   const QColor colour =
       ToQColor(ReadableCheckColour(from.asked, from.background, from.scheme_text, from.ratio));
   // Setting a palette restyles and repaints the control: only on a change.
-  if (colour == shown_[i]) return;
-  shown_[i] = colour;
+  if (colour == shown_[t]) return;
+  shown_[t] = colour;
   // Text boxes and labels alike draw their text in the Text role; every
   // other role stays the scheme's.
   QPalette own;
@@ -275,11 +274,11 @@ void RaceWindow::TakeTextRatio() {
 }
 
 std::string RaceWindow::ResultText(Result r) const {
-  return controls_.results[static_cast<int>(r)]->text().toStdString();
+  return controls_.results[r]->text().toStdString();
 }
 
 void RaceWindow::SetResultText(Result r, const std::string& caption) {
-  ShowLabelText(*controls_.results[static_cast<int>(r)], QString::fromStdString(caption));
+  ShowLabelText(*controls_.results[r], QString::fromStdString(caption));
 }
 
 // The focus stays where it was, so a screen reader is told what changed:
@@ -303,7 +302,7 @@ void RaceWindow::TestCommand() {
 }
 
 void RaceWindow::SayResults() {
-  announcer_.ProbabilityShown(controls_.results[static_cast<int>(Result::P)]->accessibleName());
+  announcer_.ProbabilityShown(controls_.results[Result::P]->accessibleName());
   announcer_.Say();
 }
 

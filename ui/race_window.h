@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "input/race_form.h"
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 #include "print/print_job.h"
 #include "print/print_setup.h"
@@ -94,8 +94,8 @@ class RaceWindow : public QMainWindow, public RaceForm {
   // What the checks last asked each tinted control for (none yet: its
   // design colour), and the colour it is drawn in, chosen against the
   // background it is drawn on (see SetColor).
-  std::array<std::optional<Rgb>, kTintedCount> asked_{};
-  std::array<QColor, kTintedCount> shown_{};
+  ByTinted<std::optional<Rgb>> asked_{};
+  ByTinted<QColor> shown_{};
   // What each shown colour was chosen from, so that an update that changes
   // none of it chooses nothing again.
   struct ChosenFrom {
@@ -103,7 +103,7 @@ class RaceWindow : public QMainWindow, public RaceForm {
     double ratio = 0;
     friend bool operator==(const ChosenFrom&, const ChosenFrom&) = default;
   };
-  std::array<std::optional<ChosenFrom>, kTintedCount> chosen_from_{};
+  ByTinted<std::optional<ChosenFrom>> chosen_from_{};
   // The contrast the scheme's check colours need (TextContrastFor), taken
   // from the window's palette at start and on each change of it.
   double text_ratio_ = 0;

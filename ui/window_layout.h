@@ -18,25 +18,27 @@ namespace karvolt {
 
 class TextBox;
 
-// The three buttons, in the order of the tab ring.
+// The three buttons.
 enum class Button { CheckInput, UpdateOutput, Reset };
 inline constexpr int kButtonCount = 3;
+template <typename T>
+using ByButton = EnumArray<Button, T, kButtonCount>;
 
 // The window's controls by what they are; every entry is set.
 struct WindowControls {
-  std::array<TextBox*, kFieldCount> fields{};
-  std::array<QLabel*, kMarkCount> marks{};
-  std::array<TextBox*, kMarkCount> marked{};  // the field each mark stands for
-  std::array<QWidget*, kTintedCount> tinted{};
-  std::array<QLabel*, kResultCount> results{};
-  std::array<QPushButton*, kButtonCount> buttons{};
+  ByField<TextBox*> fields{};
+  ByMark<QLabel*> marks{};
+  ByMark<TextBox*> marked{};  // the field each mark stands for
+  ByTinted<QWidget*> tinted{};
+  ByResult<QLabel*> results{};
+  ByButton<QPushButton*> buttons{};
 };
 
 // Builds the client area of `window` with every control of the table and
 // gives the window its size: the two frames, the fields with their maximum
 // lengths, captions as the fields' accessible names, the marks and results
 // with their captions as accessible descriptions, the buttons, and the tab
-// ring (the fields, then the buttons, in their enums' order).
+// ring (kTabRing in window_layout.cpp: the fields, then the buttons).
 //
 // Colours: the client area, the frames and the labels use the palette's Base
 // and Text roles, the text boxes' own; the buttons keep the button colours.

@@ -34,7 +34,6 @@
 
 #include "file/report_file.h"
 #include "gtest/gtest.h"
-#include "report/report_printer.h"
 
 namespace {
 
@@ -421,7 +420,7 @@ TEST(ReportFileRace, WatcherSwappingNamesForLinksNeverWins) {
       struct stat st = {};
       EXPECT_TRUE(::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) << "write " << i;
       EXPECT_EQ(Read(path), kReport + std::to_string(i));
-    } catch (const karvolt::PrintFailure&) {
+    } catch (const karvolt::ReportFileFailure&) {
     }
     EXPECT_EQ(Read(notes), kNotes) << "write " << i;
   }
@@ -518,7 +517,7 @@ HeldPrint StartHeldPrint(User who, const std::string& folder, const std::string&
       ::_exit(3);
     try {
       WriteReportFile(folder + "/" + name, kReport);
-    } catch (const karvolt::PrintFailure&) {
+    } catch (const karvolt::ReportFileFailure&) {
       ::_exit(1);
     }
     ::_exit(0);
@@ -652,7 +651,7 @@ TEST_P(ReportFileGivenUp, NameStaysAsItWas) {
     std::string failure;
     try {
       WriteReportFile(path, kReport, [&] { return ++asked, false; });
-    } catch (const karvolt::PrintFailure& e) {
+    } catch (const karvolt::ReportFileFailure& e) {
       failure = e.what();
     }
     // What stood at the name after the print given up, then the next one.
@@ -722,7 +721,7 @@ TEST_P(ReportFileWriters, BothSucceed) {
       if (::read(go[0], &c, 1) != 1) ::_exit(3);
       try {
         WriteReportFile(path, second);
-      } catch (const karvolt::PrintFailure& e) {
+      } catch (const karvolt::ReportFileFailure& e) {
         std::fprintf(stderr, "the second writer: %s\n", e.what());
         ::_exit(1);
       }
@@ -733,7 +732,7 @@ TEST_P(ReportFileWriters, BothSucceed) {
     ::close(go[1]);
     try {
       WriteReportFile(path, first);
-    } catch (const karvolt::PrintFailure& e) {
+    } catch (const karvolt::ReportFileFailure& e) {
       ++failures;
       reasons = e.what();
     }
@@ -826,7 +825,7 @@ TEST_P(ReportFileOnStick, NewThenReplaced) {
     EXPECT_EQ(Read(long_name), kReport);
     EXPECT_EQ(Entries(stick),
               (std::set<std::string>{"report.pdf", std::string(251, 'r') + ".pdf"}));
-  } catch (const karvolt::PrintFailure& e) {
+  } catch (const karvolt::ReportFileFailure& e) {
     failure = e.what();
   }
   ::umount2(stick.c_str(), MNT_DETACH);

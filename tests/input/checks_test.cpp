@@ -103,7 +103,7 @@ void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 class Marks : public testing::TestWithParam<MarkCase> {};
 
 void ExpectMark(const PlainForm& form, Mark mark, Tinted box, Tinted caption, bool error) {
-  EXPECT_EQ(form.marks[static_cast<int>(mark)], error ? "ERROR -->" : "");
+  EXPECT_EQ(form.marks[mark], error ? "ERROR -->" : "");
   EXPECT_EQ(form.color(box), error ? kErrorRed : kNormalBlack);
   EXPECT_EQ(form.color(caption), error ? kErrorRed : kNormalBlack);
 }

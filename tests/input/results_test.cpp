@@ -10,7 +10,7 @@
 namespace karvolt {
 namespace {
 
-using Texts = std::array<std::string, kResultCount>;  // P, Q, 1/Q, P/Q, MNT1, MNW1, MNT2, MNW2
+using Texts = ByResult<std::string>;  // P, Q, 1/Q, P/Q, MNT1, MNW1, MNT2, MNW2
 
 struct UpdateCase {
   const char* name;

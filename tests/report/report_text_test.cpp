@@ -32,8 +32,8 @@ std::vector<std::string> Lines(const std::string& text) {
   }
 }
 
-using Fields = std::array<std::string, kFieldCount>;    // GL1, GL2, GE, GA, TN1, TN2, Date
-using Results = std::array<std::string, kResultCount>;  // P, Q, 1/Q, P/Q, MNT1, MNW1, MNT2, MNW2
+using Fields = ByField<std::string>;    // GL1, GL2, GE, GA, TN1, TN2, Date
+using Results = ByResult<std::string>;  // P, Q, 1/Q, P/Q, MNT1, MNW1, MNT2, MNW2
 
 const Fields kTestRace = test_support::kTestRaceFields;
 

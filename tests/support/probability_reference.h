@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/message.h"
+#include "model/message_fn.h"
 #include "model/race_state.h"
 
 namespace karvolt::reference {

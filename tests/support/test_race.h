@@ -13,12 +13,25 @@
 
 namespace karvolt::test_support {
 
-// GL1, GL2, GE, GA, TN1, TN2, Date.
-inline const std::array<std::string, kFieldCount> kTestRaceFields = {
-    "6", "7", "0", "1.5", "Braves", "Giants", "1993-09-27"};
+// The texts of `table`, each at its field's place.
+inline ByField<std::string> TextsByField(const std::array<FieldText, kFieldCount>& table) {
+  ByField<std::string> texts;
+  for (const FieldText& entry : table) texts[entry.field] = entry.text;
+  return texts;
+}
+
+inline const ByField<std::string> kTestRaceFields = TextsByField({{
+    {Field::GL1, "6"},
+    {Field::GL2, "7"},
+    {Field::GE, "0"},
+    {Field::GA, "1.5"},
+    {Field::TN1, "Braves"},
+    {Field::TN2, "Giants"},
+    {Field::Date, "1993-09-27"},
+}});
 // P, Q, 1/Q, P/Q, MNT1, MNW1, MNT2, MNW2.
-inline const std::array<std::string, kResultCount> kTestRaceResults = {
-    "0.7880", "0.2120", "4.7175", "3.7175", "5", "6", "8", "9"};
+inline const ByResult<std::string> kTestRaceResults = {"0.7880", "0.2120", "4.7175", "3.7175",
+                                                       "5",      "6",      "8",      "9"};
 
 // The texts joined by "|", as the window tests compare a row of controls.
 template <std::size_t N>

@@ -28,6 +28,10 @@ namespace karvolt::test_support {
 
 inline const char* const kFields[] = {"txtGL1", "txtGL2", "txtGE",  "txtGA",
                                       "txtTN1", "txtTN2", "txtDate"};
+// The fields kFields names, in its order (the window's, top to bottom and
+// left to right), whatever the order of enum Field.
+inline constexpr Field kFieldsInOrder[] = {Field::GL1, Field::GL2, Field::GE,  Field::GA,
+                                           Field::TN1, Field::TN2, Field::Date};
 inline const char* const kResults[] = {"LabelP",    "LabelQ",    "Label1oQ",  "LabelPoQ",
                                        "LabelMNT1", "LabelMNW1", "LabelMNT2", "LabelMNW2"};
 
@@ -71,7 +75,11 @@ inline QString ShortDate(QDate date) {
 inline QString Today() { return ShortDate(QDate::currentDate()); }
 
 // The Test race's seven field texts and eight results, joined by "|".
-inline QString TestRaceFields() { return QString::fromStdString(Joined(kTestRaceFields)); }
+inline QString TestRaceFields() {
+  QStringList texts;
+  for (Field f : kFieldsInOrder) texts << QString::fromStdString(kTestRaceFields[f]);
+  return texts.join('|');
+}
 inline QString TestRaceResults() { return QString::fromStdString(Joined(kTestRaceResults)); }
 
 // Gives the application `palette`, as a change of colour scheme does, and

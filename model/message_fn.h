@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the program shows a message to the user, as the layers below the
-// window see it.
+// MessageFn, the callback for a message box: how the layers below the
+// window show a message to the user. The window passes a modal box, a test
+// or the fuzzer a recorder. Here, at the bottom, because the engine is its
+// first user (ComputeProbability's failure texts).
 #pragma once
 
 #include <functional>
