@@ -8,6 +8,7 @@
 #include "print/qt_internals.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -198,6 +199,29 @@ bool PrinterSettings::Setup(QWidget* parent, const MessageFn& show,
   if (parent) parent->window()->activateWindow();
   if (!confirmed) return false;
   PrintChoice chosen = ReadChoice(printer);
+  // Qt's dialog moves its printer to the queue picked in its list only
+  // where the print server then lists that queue: where the server did not
+  // answer in time, the printer stays on the queue before, or falls back
+  // to PDF output without a file name, which nobody chose. The list says
+  // what the user picked (its last entry is printing to a file); a queue
+  // the printer does not show is kept by its name, with the rest of the
+  // settings as the dialog had them, and found again at print time.
+  auto* printers = dialog.findChild<QComboBox*>(kPrintDialogPrinters);
+  const int picked = printers ? printers->currentIndex() : -1;
+  if (picked >= 0 && picked < printers->count() - 1 && chosen.printer != printers->currentText()) {
+    chosen.printer = printers->currentText();
+    chosen.file.clear();
+    chosen.cups_options.clear();
+    qCWarning(lcPrint).noquote()
+        << QString(
+               "Print Setup: the print server did not answer about %1; %1 is kept as chosen, "
+               "without its own settings")
+               .arg(chosen.printer);
+  } else if (chosen.ToFile() && chosen.file.isEmpty()) {
+    qCWarning(lcPrint).noquote()
+        << "Print Setup: the choice made in the dialog could not be read back; nothing changed";
+    return false;
+  }
   if (choice_ && !properties_opened && chosen.printer == choice_->printer) {
     // The job options (and, for a queue, the colour) come from the dialog's
     // Properties, which start from the printer's defaults whenever they are

@@ -31,8 +31,11 @@ inline constexpr const char* kPrintDialogCheckFields = "_q_checkFields";
 // src/printsupport/dialogs/qprintdialog_unix.cpp.
 
 // Object names inside QPrintDialog (src/printsupport/dialogs/
-// qprintwidget.ui, the page of QUnixPrintWidget): the QLineEdit of the file
-// to print to, and the QPushButton that opens QPrintPropertiesDialog.
+// qprintwidget.ui, the page of QUnixPrintWidget): the QComboBox of the
+// printers (the print system's queues, then printing to a file), the
+// QLineEdit of the file to print to, and the QPushButton that opens
+// QPrintPropertiesDialog.
+inline constexpr const char* kPrintDialogPrinters = "printers";
 inline constexpr const char* kPrintDialogFileName = "filename";
 inline constexpr const char* kPrintDialogProperties = "properties";
 

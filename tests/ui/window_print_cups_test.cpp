@@ -635,38 +635,47 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
   // makes Qt ask the server on the window's thread, freezes the window for
   // less than the bound, with one line in the log where it gave up. With
   // the server quick again, B chosen in the same dialog and confirmed
-  // prints on B.
+  // prints on B. Or B, chosen while the server is slow, is confirmed there
+  // and then: Ctrl+P then prints on B or fails as the server does, never
+  // to a file; with the server quick again, Ctrl+P prints on B, and Print
+  // Setup reopens on B, whose OK and Ctrl+P print on B again.
   void cupsServerSlowsWithTheDialogOpen_data() {
     QTest::addColumn<double>("hold_at_10s");  // every request; -1 stopped
-    QTest::newRow("every request 2 s") << 2.0;
-    QTest::newRow("server stopped") << -1.0;
+    QTest::addColumn<bool>("ok_while_slow");
+    QTest::newRow("every request 2 s") << 2.0 << false;
+    QTest::newRow("server stopped") << -1.0 << false;
+    QTest::newRow("every request 2 s, OK then") << 2.0 << true;
+    QTest::newRow("server stopped, OK then") << -1.0 << true;
   }
   void cupsServerSlowsWithTheDialogOpen() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_SLOW_CONTROL"))
       QSKIP("run by window_print_slow_server_test");
     QFETCH(double, hold_at_10s);
+    QFETCH(bool, ok_while_slow);
     const qint64 bound = kSetupTestWait.count();
     w_->SetPrintServerWait(kSetupTestWait);
-    const int on_b = Completed("B");
+    int on_b = Completed("B");
     qint64 frozen = -1;
     QString now_on;
     QStringList log;
+    std::optional<ServerTrouble> trouble;
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
       QVERIFY(printers);
       printers->setCurrentIndex(printers->findText("A"));
       TakePrintLog();
-      {
-        ServerTrouble trouble(AtTheTestBound(hold_at_10s));
-        if (QTest::currentTestFailed()) return;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::keyClick(printers, Qt::Key_Down);
-        frozen = clock.elapsed();
-        now_on = printers->currentText();
-        log = TakePrintLog();
+      trouble.emplace(AtTheTestBound(hold_at_10s));
+      if (QTest::currentTestFailed()) return;
+      QElapsedTimer clock;
+      clock.start();
+      QTest::keyClick(printers, Qt::Key_Down);
+      frozen = clock.elapsed();
+      now_on = printers->currentText();
+      log = TakePrintLog();
+      if (!ok_while_slow) {
+        trouble.reset();
+        printers->setCurrentIndex(printers->findText("B"));
       }
-      printers->setCurrentIndex(printers->findText("B"));
       confirm(dialog);
     });
     const QString what =
@@ -676,6 +685,32 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     QCOMPARE(now_on, QString("B"));
     QVERIFY2(log.size() <= 1, qPrintable(what));
     QCOMPARE(w_->printerSettings().choice()->printer, QString("B"));
+    if (ok_while_slow) {
+      // The window says that B was kept without what the server knows of it.
+      const QStringList kept = TakePrintLog();
+      QVERIFY2(kept.filter("B is kept as chosen").size() == 1, qPrintable(kept.join(" / ")));
+      // The server as slow as before: printed on B, or given up.
+      const QString said = print();
+      const QStringList failed = TakePrintLog();
+      qInfo("Ctrl+P with the server slow: \"%s\"; log: %s", qPrintable(said),
+            qPrintable(failed.join(" / ")));
+      if (said.isEmpty()) {
+        WaitForCompleted("B", ++on_b);
+      } else {
+        QCOMPARE(said, QString(karvolt::kPrintFailureText));
+        QVERIFY2(failed.size() == 1 && failed[0].contains("the print server did not answer"),
+                 qPrintable(failed.join(" / ")));
+      }
+      trouble.reset();
+      QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);
+      QCOMPARE(print(), QString());
+      WaitForCompleted("B", ++on_b);
+      printSetup([&](QPrintDialog* dialog) {
+        QCOMPARE(dialog->findChild<QComboBox*>("printers")->currentText(), QString("B"));
+        confirm(dialog);
+      });
+      QCOMPARE(w_->printerSettings().choice()->printer, QString("B"));
+    }
     QCOMPARE(print(), QString());
     WaitForCompleted("B", on_b + 1);
     QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 20000);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -284,6 +285,66 @@ class WindowPrintWaitTest : public PrintWindowTest {
     QCOMPARE(print(), QString());
     QCOMPARE(server->Printed(), logged.isEmpty() ? 2 : 1);
     QVERIFY(TakePrintLog().isEmpty());
+  }
+
+  // The busy cursor while the window waits for the print system, over the
+  // whole application, and the normal one again afterwards: once printed,
+  // and on the failure box of a refusal or of a job given up at the bound
+  // (kOutcomesWait), and on the print after it. The job is held until the
+  // test has seen the cursor, which it looks at from the window's event
+  // loop, which only runs during the wait.
+  void busyCursorDuringTheWait_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("given_up");
+    QTest::newRow("printed") << QString() << false;
+    QTest::newRow("refused") << "the queue A rejects jobs" << false;
+    QTest::newRow("given up at the bound") << QString() << true;
+  }
+  void busyCursorDuringTheWait() {
+    QFETCH(QString, refusal);
+    QFETCH(bool, given_up);
+    auto server = std::make_shared<StandInServer>();
+    server->gated = true;
+    server->refusal = refusal.toStdString();
+    w_->SetPrintJob(StandInServer::Runner(server), kOutcomesWait);
+    auto shape = [] {
+      const QCursor* c = QGuiApplication::overrideCursor();
+      return c ? int(c->shape()) : -1;
+    };
+    QList<int> during;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+      if (server->Jobs().size() != 1 || !during.isEmpty()) return;
+      during << shape();
+      if (!given_up) server->Release();
+    });
+    look.start(10);
+    int on_box = -2;
+    QString shown;
+    {
+      ModalCloser closer([&](QWidget* m) {
+        on_box = shape();
+        if (auto* box = qobject_cast<QMessageBox*>(m)) shown = box->text();
+      });
+      w_->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+      QTest::keyClick(edit("txtGA"), Qt::Key_P, Qt::ControlModifier);
+    }
+    look.stop();
+    server->Release();
+    QCOMPARE(during, QList<int>{int(Qt::WaitCursor)});
+    QCOMPARE(shape(), -1);
+    const bool failed = given_up || !refusal.isEmpty();
+    QCOMPARE(shown, failed ? kPrintFailure : QString());
+    QCOMPARE(on_box, failed ? -1 : -2);
+    QTRY_COMPARE_WITH_TIMEOUT(karvolt::PrintThreadsRunning(), 0, 5000);
+    TakePrintLog();
+
+    server->gated = false;
+    server->refusal.clear();
+    QCOMPARE(print(), QString());
+    QCOMPARE(shape(), -1);
+    QCOMPARE(server->Printed(), failed ? 1 : 2);
   }
 
   // A PDF file whose filesystem does not answer (an NFS server gone, a FUSE
