@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <sys/resource.h>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,28 @@ class QtInternalsTest : public QObject {
     QVERIFY2(dialog.findChild<QLineEdit*>(kPrintDialogFileName),
              "kPrintDialogFileName: QPrintDialog has no QLineEdit \"filename\" "
              "(qprintwidget.ui); Print Setup cannot check the chosen file itself");
+  }
+
+  // Print Setup reads the user's pick from this list where the print
+  // server did not answer about it: the queues, then printing to a file.
+  void printDialogPrinters() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    auto* printers = dialog.findChild<QComboBox*>(kPrintDialogPrinters);
+    QVERIFY2(printers,
+             "kPrintDialogPrinters: QPrintDialog has no QComboBox \"printers\" "
+             "(qprintwidget.ui); Print Setup cannot read a printer picked on a "
+             "stalled server");
+    // Qt fills the list as the dialog shows.
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QString to_file = QCoreApplication::translate("QPrintDialog", "Print to File (PDF)");
+    const bool last_to_file =
+        printers->count() > 0 && printers->itemText(printers->count() - 1) == to_file;
+    dialog.reject();
+    QVERIFY2(last_to_file,
+             "kPrintDialogPrinters: the last entry of QPrintDialog's printer list is no "
+             "longer printing to a file (QUnixPrintWidgetPrivate::updateWidget)");
   }
 
   void printDialogProperties() {
