@@ -31,9 +31,9 @@ class StandInSystem : public HoldingPrintSystem {
   std::map<int, Job> jobs;
   std::vector<std::string> calls;
   int next = 1;
-  int refuse_create = 0;  // an ipp_status_t
-  bool refuse_release = false;
-  std::string released_until;  // the hold a release put back
+  int refuse_create = 0;                  // an ipp_status_t
+  GiveUpAt refuse_at = GiveUpAt::kNever;  // the step the server refuses
+  std::string released_until;             // the hold a release put back
   GiveUpAt give_up_at = GiveUpAt::kNever;
   JobHandover* handover = nullptr;
 
@@ -51,13 +51,17 @@ class StandInSystem : public HoldingPrintSystem {
   bool SendDocument(const std::string&, int job, std::string_view pdf) override {
     calls.push_back("send " + std::to_string(job));
     At(GiveUpAt::kSend);
+    if (refuse_at == GiveUpAt::kSend) {
+      refusal_ = {IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, "document not taken"};
+      return false;
+    }
     jobs[job].sent = !pdf.empty();
     return true;
   }
   bool Release(int job, const std::string& hold) override {
     calls.push_back("release " + std::to_string(job));
     At(GiveUpAt::kRelease);
-    if (refuse_release) {
+    if (refuse_at == GiveUpAt::kRelease) {
       refusal_ = {IPP_STATUS_ERROR_NOT_POSSIBLE, "not possible"};
       return false;
     }
@@ -106,44 +110,49 @@ class HeldHandoverTest : public QObject {
   void handOver_data() {
     QTest::addColumn<GiveUpAt>("give_up_at");
     QTest::addColumn<int>("refuse_create");
-    QTest::addColumn<bool>("refuse_release");
+    QTest::addColumn<GiveUpAt>("refuse_at");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("calls");
     const QString late = "the print server took the job after it was given up; ";
     const QString cancelled = late + "it was cancelled there and printed nothing (job 2)";
-    QTest::newRow("printed") << GiveUpAt::kNever << 0 << false << QString()
+    QTest::newRow("printed") << GiveUpAt::kNever << 0 << GiveUpAt::kNever << QString()
                              << "create A, send 2, release 2";
     QTest::newRow("queue rejects jobs")
-        << GiveUpAt::kNever << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) << false
+        << GiveUpAt::kNever << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) << GiveUpAt::kNever
         << "the queue A rejects jobs (refused)"
         << "create A";
-    QTest::newRow("queue gone") << GiveUpAt::kNever << int(IPP_STATUS_ERROR_NOT_FOUND) << false
-                                << "the queue A is gone"
+    QTest::newRow("queue gone") << GiveUpAt::kNever << int(IPP_STATUS_ERROR_NOT_FOUND)
+                                << GiveUpAt::kNever << "the queue A is gone"
                                 << "create A";
     QTest::newRow("given up before the job was made")
-        << GiveUpAt::kBeforeAll << 0 << false << QString(kGivenUp) << "";
+        << GiveUpAt::kBeforeAll << 0 << GiveUpAt::kNever << QString(kGivenUp) << "";
     QTest::newRow("given up while the job was made")
-        << GiveUpAt::kCreate << 0 << false << cancelled << "create A, cancel 2";
+        << GiveUpAt::kCreate << 0 << GiveUpAt::kNever << cancelled << "create A, cancel 2";
     QTest::newRow("given up while the document was sent")
-        << GiveUpAt::kSend << 0 << false << cancelled << "create A, send 2, cancel 2";
+        << GiveUpAt::kSend << 0 << GiveUpAt::kNever << cancelled << "create A, send 2, cancel 2";
     // Once let go, the window can no longer give it up: it prints.
-    QTest::newRow("given up while it was released")
-        << GiveUpAt::kRelease << 0 << false << QString() << "create A, send 2, release 2";
+    QTest::newRow("given up while it was released") << GiveUpAt::kRelease << 0 << GiveUpAt::kNever
+                                                    << QString() << "create A, send 2, release 2";
     QTest::newRow("release refused")
-        << GiveUpAt::kNever << 0 << true
+        << GiveUpAt::kNever << 0 << GiveUpAt::kRelease
         << "the print server did not let job 2 go to print (not possible); it was cancelled"
         << "create A, send 2, release 2, cancel 2";
+    // A document the server would not take: its job, held, is cancelled
+    // rather than left on the queue, held for good.
+    QTest::newRow("document refused")
+        << GiveUpAt::kNever << 0 << GiveUpAt::kSend << "document not taken"
+        << "create A, send 2, cancel 2";
   }
   void handOver() {
     QFETCH(GiveUpAt, give_up_at);
     QFETCH(int, refuse_create);
-    QFETCH(bool, refuse_release);
+    QFETCH(GiveUpAt, refuse_at);
     QFETCH(QString, reason);
     QFETCH(QString, calls);
     StandInSystem system;
     system.jobs[system.next++] = {kTitle, {{"job-hold-until", "indefinite"}}};
     system.refuse_create = refuse_create;
-    system.refuse_release = refuse_release;
+    system.refuse_at = refuse_at;
     JobHandover handover;
     system.handover = &handover;
     system.give_up_at = give_up_at;
@@ -166,7 +175,7 @@ class HeldHandoverTest : public QObject {
     // The next print, which nobody gives up, prints.
     system.calls.clear();
     system.refuse_create = 0;
-    system.refuse_release = false;
+    system.refuse_at = GiveUpAt::kNever;
     system.give_up_at = GiveUpAt::kNever;
     JobHandover next;
     system.handover = &next;

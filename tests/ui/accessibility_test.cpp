@@ -53,6 +53,22 @@ class AccessibilityTest : public WindowTest {
   void init() { Start(); }
   void cleanup() { Stop(); }
 
+  // A window that never had the keyboard (a compositor without a seat
+  // gives it none) says what a command changed at once: there is no
+  // activation to wait for. Said again, the newer message is said.
+  void saidInAWindowNeverActive() {
+    QWidget window;
+    karvolt::Announcer announcer(window);
+    auto* notice = window.findChild<QWidget*>(karvolt::kNotificationName);
+    QVERIFY(notice);
+    QVERIFY(!window.isActiveWindow());
+    for (const QString p : {"0.2500", "One"}) {
+      announcer.ProbabilityShown(p);
+      announcer.Say();
+      QCOMPARE(notice->accessibleName(), "P = " + p);
+    }
+  }
+
   // What a screen reader hears for the marks and results: what the label
   // shows (or that it is empty, never the frame's title), described by the
   // caption beside it or, for a mark, the caption of its field.
