@@ -193,6 +193,7 @@ TEST_P(ReportFileTest, Writes) {
       (::geteuid() == 0 && (c.printer == Who::PlainUser || c.folder_owner == Who::PlainUser ||
                             c.entry_owner == Who::PlainUser));
   if (needs_other && !HaveOther()) GTEST_SKIP() << "needs a second user: run as root";
+  if (c.team && ::geteuid() != 0) GTEST_SKIP() << "needs a group of no user's: run as root";
 
   // The victim's private file, which a planted link points at.
   const std::string notes_folder = root_ + "/private";
