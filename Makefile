@@ -106,7 +106,7 @@ installcheck:
 	    /usr/bin/python3 tests/ui/blackbox_test.py $(KARVOLT); \
 	status=$$?; rm -rf "$$home"; exit $$status
 
-# Every figure of the README's Performance section, medians of ten or more runs.
+# Every figure of docs/performance.md, medians of ten or more runs.
 bench: deps-test
 	$(MAKE) build
 	./build/default/bench/karvolt_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true

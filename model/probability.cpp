@@ -38,7 +38,7 @@ constexpr int kMaxGE = 1022;
 // P and Q of the race, or the message of its failure. Nothing is written to
 // the race before the computation has succeeded. Inlined by force: with its
 // 24 KiB frame the compiler keeps it a function of its own, and that second
-// call is a noticeable share of a small race's time (README, Performance).
+// call is a noticeable share of a small race's time (docs/performance.md).
 [[gnu::always_inline]] inline const std::string* Compute(RaceState& s) {
   if (s.GE < 0) return &kBadRaceMessage;
 

@@ -54,7 +54,7 @@ QFont WindowFont() {
   // change the fallback. The installed families are read once and compared
   // by name: QFontDatabase::hasFamily first resolves fontconfig aliases,
   // which costs about as much per call as the font system's own fallback
-  // search for a missing family (README, Performance).
+  // search for a missing family (docs/performance.md).
   const QStringList installed = QFontDatabase::families();
   QString family = kWindowFontFamily;
   if (!installed.contains(family, Qt::CaseInsensitive)) {
