@@ -157,9 +157,11 @@ grep -q "/$doc/" "$metainfo" && fail "the AppStream description names a document
 zcat "$root/$doc/changelog.gz" >"$work/changelog" || fail "changelog.gz"
 [ "$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)" = "$version" ] ||
   fail "changelog version: $(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)"
-releases=$(dpkg-parsechangelog -l "$work/changelog" --all -S Version | wc -l)
+# Every entry's version (-S Version names the newest alone, even with --all).
+versions=$(dpkg-parsechangelog -l "$work/changelog" --all --format rfc822 | sed -n 's/^Version: //p')
+releases=$(echo "$versions" | wc -l)
 [ "$(grep -c '<release version=' "$metainfo")" -eq "$releases" ] || fail "AppStream releases: not $releases"
-for v in $(dpkg-parsechangelog -l "$work/changelog" --all -S Version); do
+for v in $versions; do
   date=$(date -u -d "$(dpkg-parsechangelog -l "$work/changelog" --from "$v" --to "$v" -S Date)" +%F)
   grep -q "<release version=\"$v\" date=\"$date\">" "$metainfo" || fail "AppStream release $v of $date"
   dpkg-parsechangelog -l "$work/changelog" --from "$v" --to "$v" -S Changes |
