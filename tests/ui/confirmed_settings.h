@@ -117,7 +117,23 @@ class ConfirmedSettingsTest : public PrintWindowTest {
                kind == Setting::kDuplex);
       confirm(dialog);
     });
-    QVERIFY(w_->printerSettings().choice() == first);
+    {
+      // Which setting came back other than confirmed, and what the print
+      // log said meanwhile (a relayed request cut, a late answer).
+      const std::optional<PrintChoice> again = w_->printerSettings().choice();
+      QStringList differ;
+#define KARVOLT_CHANGED_SETTING(type, name, first_value, get, set) \
+  if (again && again->name != first->name) differ << #name;
+      KARVOLT_PRINT_CHOICE_SETTINGS(KARVOLT_CHANGED_SETTING)
+#undef KARVOLT_CHANGED_SETTING
+      if (again && again->printer != first->printer) differ << "printer";
+      if (again && again->file != first->file) differ << "file";
+      if (again && again->cups_options != first->cups_options)
+        differ << "cups_options " + again->cups_options.join(',') + " after " +
+                      first->cups_options.join(',');
+      if (again != first)
+        QFAIL(qPrintable("changed: " + differ.join(", ") + "; log: " + TakePrintLog().join(" / ")));
+    }
 
     const int jobs = on_queue ? Completed(queue) : 0;
     QCOMPARE(print(), QString());
