@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print_job.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
