@@ -51,6 +51,13 @@ enum Scheme { kStylePalette, kDark, kBoxBaseOfItsOwn };
 // How a user opens one of the program's message boxes.
 using BoxOpener = void (*)(karvolt::RaceWindow& w);
 
+// `from` with the given roles in the given colours (every colour group).
+QPalette WithColours(QPalette from,
+                     std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours) {
+  for (const auto& [role, colour] : colours) from.setColor(role, colour);
+  return from;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(BoxOpener)
@@ -179,27 +186,23 @@ class WindowLookTest : public WindowTest {
     const QPalette before = QApplication::palette();
     auto restore = qScopeGuard([&] { UsePalette(before); });
     if (scheme == kDark) {
-      QPalette dark = before;
-      dark.setColor(QPalette::Base, QColor(30, 32, 40));
-      dark.setColor(QPalette::Text, QColor(230, 230, 200));
-      dark.setColor(QPalette::Window, QColor(60, 60, 60));
-      dark.setColor(QPalette::WindowText, QColor(200, 200, 200));
-      dark.setColor(QPalette::Button, QColor(90, 90, 100));
-      dark.setColor(QPalette::ButtonText, QColor(250, 250, 250));
-      UsePalette(dark);
+      UsePalette(WithColours(before, {{QPalette::Base, QColor(30, 32, 40)},
+                                      {QPalette::Text, QColor(230, 230, 200)},
+                                      {QPalette::Window, QColor(60, 60, 60)},
+                                      {QPalette::WindowText, QColor(200, 200, 200)},
+                                      {QPalette::Button, QColor(90, 90, 100)},
+                                      {QPalette::ButtonText, QColor(250, 250, 250)}}));
     } else if (scheme == kBoxBaseOfItsOwn) {
       // Adwaita dark as Qt 6.8's GTK theme gives it: the window's Base and
       // Window #323232, a line edit's Base #353535.
-      QPalette window = before;
-      window.setColor(QPalette::Base, QColor(0x32, 0x32, 0x32));
-      window.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32));
-      window.setColor(QPalette::Text, QColor(255, 255, 255));
-      window.setColor(QPalette::WindowText, QColor(255, 255, 255));
-      window.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
-      window.setColor(QPalette::ButtonText, QColor(255, 255, 255));
+      const QPalette window = WithColours(before, {{QPalette::Base, QColor(0x32, 0x32, 0x32)},
+                                                   {QPalette::Window, QColor(0x32, 0x32, 0x32)},
+                                                   {QPalette::Text, QColor(255, 255, 255)},
+                                                   {QPalette::WindowText, QColor(255, 255, 255)},
+                                                   {QPalette::Button, QColor(0x3a, 0x3a, 0x3a)},
+                                                   {QPalette::ButtonText, QColor(255, 255, 255)}});
       UsePalette(window);
-      QPalette boxes = window;
-      boxes.setColor(QPalette::Base, QColor(0x35, 0x35, 0x35));
+      const QPalette boxes = WithColours(window, {{QPalette::Base, QColor(0x35, 0x35, 0x35)}});
       QApplication::setPalette(boxes, "QLineEdit");
       QCoreApplication::processEvents();
     }
