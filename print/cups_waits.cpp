@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "print/http_answer.h"
 #include "print/libcups.h"
 #include "print/print_log.h"
 
@@ -115,13 +117,41 @@ struct BoundedServerWaits::Relay {
   struct Link {
     int client = -1;
     int server = -1;
-    int64_t sent_at = -1;   // when the client last sent, in ms
+    // Since when the client has waited on the server's answer to its
+    // request, in ms; -1 while it waits on nothing (its last answer whole).
+    int64_t waiting_since = -1;
+    HttpAnswer answer;
     bool answered = false;  // in the server's stead
+  };
+
+  // The time the window's thread has waited on the server since it last
+  // ran its event loop: only that is the server's, not the time it spent
+  // building the dialog, or in libcups looking up a name, between answers.
+  struct Freeze {
+    int64_t loop_seen = -1;  // the loop's last run these belong to
+    int64_t waited = 0;      // on answers that have come, in ms
+    bool logged = false;
+
+    // Where the event loop has run since, a new freeze begins.
+    void Follow(int64_t seen) {
+      if (seen == loop_seen) return;
+      loop_seen = seen;
+      waited = 0;
+      logged = false;
+    }
+    int64_t WaitedOn(const Link& l, int64_t now) const {
+      return l.waiting_since < 0 ? 0 : now - std::max(l.waiting_since, loop_seen);
+    }
+    void Answered(Link& l, int64_t now) {
+      waited += WaitedOn(l, now);
+      l.waiting_since = -1;
+    }
   };
 
   // Answers `l` in the server's stead; the client's further bytes are read
   // and dropped until it closes.
-  static void Refuse(Link& l) {
+  void Refuse(Link& l, Freeze& freeze, int64_t now) {
+    freeze.Answered(l, now);
     WriteAll(l.client, kUnavailable, sizeof(kUnavailable) - 1);
     ::shutdown(l.client, SHUT_WR);
     if (l.server >= 0) ::close(l.server);
@@ -131,7 +161,7 @@ struct BoundedServerWaits::Relay {
 
   void Run() {
     std::vector<Link> links;
-    bool logged = false;
+    Freeze freeze;
     char buffer[16384];
     while (!stop.load()) {
       std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
@@ -140,8 +170,14 @@ struct BoundedServerWaits::Relay {
         fds.push_back({l.server, short(l.server >= 0 ? POLLIN : 0), 0});
       }
       if (::poll(fds.data(), fds.size(), 20) < 0 && errno != EINTR) break;
-      const bool frozen = NowMs() - loop_seen.load() >= limit.count();
-      if (!frozen) logged = false;
+      freeze.Follow(loop_seen.load());
+      // Whether the window's thread has waited on the server for the
+      // limit in this freeze, counting what it waits on now.
+      const auto over = [&](int64_t now) {
+        int64_t waited = freeze.waited;
+        for (const Link& l : links) waited += freeze.WaitedOn(l, now);
+        return waited >= limit.count();
+      };
       for (size_t i = 0; i < links.size(); ++i) {
         Link& l = links[i];
         const short from_client = fds[2 + 2 * i].revents;
@@ -149,40 +185,58 @@ struct BoundedServerWaits::Relay {
         bool closed = false;
         if (from_client & (POLLIN | POLLHUP | POLLERR)) {
           const ssize_t n = ::recv(l.client, buffer, sizeof(buffer), 0);
+          const int64_t now = NowMs();
           if (n <= 0) {
             closed = true;
           } else if (l.answered) {
             // The rest of a request answered already: dropped.
           } else {
+            // A request begins where the last one's answer has (libcups
+            // sends one at a time); until then these are its body.
+            if (l.waiting_since < 0 || l.answer.Begun()) {
+              if (l.waiting_since >= 0) freeze.Answered(l, now);
+              l.answer.Restart();
+              l.waiting_since = now;
+            }
             // A link's first request meets the server, unless the window
-            // is frozen already.
-            if (l.server < 0 && !frozen) l.server = ConnectUpstream(upstream, port, limit);
-            if (l.server < 0) Refuse(l);
+            // has waited on it for the limit already.
+            if (l.server < 0 && !over(now)) l.server = ConnectUpstream(upstream, port, limit);
+            if (l.server < 0) Refuse(l, freeze, NowMs());
             else if (!WriteAll(l.server, buffer, size_t(n))) closed = true;
-            else l.sent_at = NowMs();
           }
         }
         if (!closed && l.server >= 0 && (from_server & (POLLIN | POLLHUP | POLLERR))) {
           const ssize_t n = ::recv(l.server, buffer, sizeof(buffer), 0);
-          if (n <= 0 || !WriteAll(l.client, buffer, size_t(n))) closed = true;
+          if (n <= 0 || !WriteAll(l.client, buffer, size_t(n))) {
+            closed = true;
+          } else {
+            l.answer.Feed(buffer, size_t(n));
+            if (l.answer.Complete() && l.waiting_since >= 0) freeze.Answered(l, NowMs());
+          }
         }
-        // A request sent since the window's thread last ran its loop is
-        // what keeps it frozen, whether no answer came or half of one.
-        if (!closed && frozen && l.server >= 0 && l.sent_at >= loop_seen.load()) {
-          if (!logged) {
-            logged = true;
+        if (closed) {
+          freeze.Answered(l, NowMs());
+          ::close(l.client);
+          if (l.server >= 0) ::close(l.server);
+          l.client = -1;
+        }
+      }
+      // The request the window waits on, where its waits on the server in
+      // this freeze reach the limit, whether no answer came or half of one.
+      // An answer that has come whole is never taken back.
+      const int64_t now = NowMs();
+      if (over(now)) {
+        for (Link& l : links) {
+          if (l.client < 0 || l.server < 0 || l.waiting_since < 0) continue;
+          if (!freeze.logged) {
+            freeze.logged = true;
             qCWarning(lcPrint).noquote()
                 << QString(
                        "Print Setup: the print server did not answer within %1 s; the "
                        "dialog goes on without its answer")
                        .arg(limit.count() / 1000.0);
           }
-          Refuse(l);
-        }
-        if (closed) {
-          ::close(l.client);
-          if (l.server >= 0) ::close(l.server);
-          l.client = -1;
+          Refuse(l, freeze, now);
         }
       }
       std::erase_if(links, [](const Link& l) { return l.client < 0; });
@@ -191,7 +245,7 @@ struct BoundedServerWaits::Relay {
         // cannot be, that request is answered in its stead (a link closed
         // at once would have libcups reconnect at once, again and again).
         const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) links.push_back(Link{client});
+        if (client >= 0) links.emplace_back().client = client;
       }
       if (fds[0].revents & POLLIN) {
         char drain[64];

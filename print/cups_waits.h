@@ -15,15 +15,19 @@ class Libcups;
 
 // While it lives, libcups on this thread talks to the print server through
 // a relay of the program's own (a socket in a private folder, served by a
-// thread): where this thread has been kept from its event loop for `limit`
-// (the window frozen) while a request waits for the server, the relay
-// answers it itself that the service is unavailable, and every request
-// after it in the same freeze too, at once; the first logs one line to
-// "karvolt.print". Qt's dialog then goes on with what it had: fewer
-// printers, a printer without its paper sizes. Once the event loop runs
-// again, requests go to the server again. When it ends, libcups on this
-// thread goes back to the server it would have used. Where libcups cannot
-// be loaded, or the relay cannot be set up, it does nothing.
+// thread): where this thread, since it last ran its event loop, has waited
+// on the server's answers for `limit` in all (the window frozen by the
+// server), the relay answers the request it waits on itself that the
+// service is unavailable, and every request after it in the same freeze
+// too, at once; the first logs one line to "karvolt.print". Qt's dialog
+// then goes on with what it had: fewer printers, a printer without its
+// paper sizes. Only the waits on an answer not yet whole count: the time
+// the thread spends elsewhere between answers (building the dialog, or in
+// libcups looking up a name) is not the server's, and an answer that came
+// whole is never taken back. Once the event loop runs again, requests go
+// to the server again. When it ends, libcups on this thread goes back to
+// the server it would have used. Where libcups cannot be loaded, or the
+// relay cannot be set up, it does nothing.
 class BoundedServerWaits : public QObject {
  public:
   explicit BoundedServerWaits(std::chrono::milliseconds limit);

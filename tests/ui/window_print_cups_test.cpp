@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -19,8 +20,10 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "print/bounded_wait.h"
+#include "print/cups_waits.h"
 #include "tests/ui/confirmed_settings.h"
 #include "tests/ui/private_cups.h"
 
@@ -178,6 +181,24 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
     });
     QCOMPARE(print(), QString());
     WaitForCompleted("A", a + 1);
+  }
+
+  // The window's thread kept from its event loop between two answers of a
+  // quick server, for longer than the limit (as by a slow lookup of the
+  // machine's own name, which libcups makes before it fetches a printer's
+  // description): that time is not the server's, so the next request on
+  // the same connection still gets the server's answer, and nothing is
+  // logged.
+  void cupsFreezeBetweenAnswersKeepsThem() {
+    if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
+    TakePrintLog();
+    const karvolt::BoundedServerWaits bounded(std::chrono::milliseconds(300));
+    const QStringList before = QPrinterInfo::availablePrinterNames();
+    QVERIFY2(before.contains("B"), qPrintable(before.join(", ")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    QCOMPARE(QPrinterInfo::availablePrinterNames(), before);
+    QCOMPARE(QPrinterInfo::printerInfo("B").printerName(), QString("B"));
+    QCOMPARE(TakePrintLog(), QStringList());
   }
 
   // A print server that stops answering (cupsd stopped): Ctrl+P shows the
