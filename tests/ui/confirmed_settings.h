@@ -50,6 +50,14 @@ class ConfirmedSettingsTest : public PrintWindowTest {
     QTest::newRow("greyscale on B") << Setting{Setting::kGreyscale, "B"};
   }
 
+  // What the dialog's printer list shows, and what the print log said.
+  static QString Listed(const QComboBox* printers) {
+    QStringList listed;
+    for (int i = 0; i < printers->count(); ++i) listed << printers->itemText(i);
+    return "shown: " + printers->currentText() + "; listed: " + listed.join(", ") +
+           "; log: " + TakePrintLog().join(" / ");
+  }
+
   void showsWhatWasConfirmed(const Setting& setting) {
     const Setting::Kind kind = setting.kind;
     const QString& queue = setting.queue;
@@ -65,7 +73,7 @@ class ConfirmedSettingsTest : public PrintWindowTest {
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
       printers->setCurrentIndex(printers->findText(target));
-      QCOMPARE(printers->currentText(), target);
+      QVERIFY2(printers->currentText() == target, qPrintable(Listed(printers)));
       if (!on_queue) dialog->findChild<QLineEdit*>(kPrintDialogFileName)->setText(file);
       if (kind == Setting::kPaperA5) dialog->printer()->setPageSize(QPageSize(QPageSize::A5));
       if (kind == Setting::kLandscape)
@@ -104,7 +112,8 @@ class ConfirmedSettingsTest : public PrintWindowTest {
                qPrintable(first->cups_options.join(',')));
 
     printSetup([&](QPrintDialog* dialog) {
-      QCOMPARE(dialog->findChild<QComboBox*>("printers")->currentText(), target);
+      auto* printers = dialog->findChild<QComboBox*>("printers");
+      QVERIFY2(printers->currentText() == target, qPrintable(Listed(printers)));
       auto* name = dialog->findChild<QLineEdit*>(kPrintDialogFileName);
       QCOMPARE(name->isEnabled(), !on_queue);
       if (!on_queue) QCOMPARE(name->text(), file);
