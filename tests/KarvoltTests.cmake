@@ -91,6 +91,14 @@ set(KARVOLT_QT_TRANSLATIONS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_TRANSLATIONS})
 
 # Qt Test suites on the window's library (offscreen platform, no printer
 # unless a test gives one).
+# A test program that talks to the private print server: the machine's own
+# name is "localhost" in it (tests/print/local_host_name.cpp), so that
+# libcups's lookup of that name asks no name server.
+function(karvolt_local_host_name name)
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/print/local_host_name.cpp)
+  target_link_options(${name} PRIVATE LINKER:--export-dynamic-symbol=gethostname)
+endfunction()
+
 function(karvolt_qtest name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE karvolt_ui karvolt_warnings karvolt_test_support Qt6::Test)
