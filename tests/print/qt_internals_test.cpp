@@ -19,9 +19,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include "print/libcups.h"
 #include "print/qt_internals.h"
+#include "tests/print/standin_print_server.h"
 
 using namespace karvolt;
 
@@ -226,11 +228,16 @@ class QtInternalsTest : public QObject {
     QVERIFY2(functions, "Libcups: the loaded libcups lacks a function the print layer calls");
   }
 
-  // Only a printer of the print system has Qt's CUPS engine; the suite meets
-  // one on the private server of cups_print_test.sh (qt_internals_cups_test).
+  // Only a printer of the print system has Qt's CUPS engine: on the private
+  // server of cups_print_test.sh (qt_internals_cups_test), or where no
+  // server runs, on a stand-in's printer.
   void cupsOptionsKey() {
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-      QSKIP("no CUPS printer here: qt_internals_cups_test runs this on a private server");
+    std::optional<karvolt::test_support::StandInPrintServer> standin;
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+      standin.emplace();
+      QVERIFY(standin->ready());
+      QCOMPARE(QPrinterInfo::availablePrinterNames(), QStringList{"S"});
+    }
     QPrinter printer(QPrinter::HighResolution);
     QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
     const QStringList options{"job-priority", "90"};
