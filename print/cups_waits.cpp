@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "print/http_answer.h"
+#include "print/http_message.h"
 #include "print/libcups.h"
 #include "print/print_log.h"
 
@@ -120,8 +120,10 @@ struct BoundedServerWaits::Relay {
     // Since when the client has waited on the server's answer to its
     // request, in ms; -1 while it waits on nothing (its last answer whole).
     int64_t waiting_since = -1;
-    HttpAnswer answer;
-    bool answered = false;  // in the server's stead
+    HttpMessage request{HttpMessage::Kind::kRequest};
+    HttpMessage answer{HttpMessage::Kind::kAnswer};
+    bool sent_whole = true;  // the client's last request, or none yet
+    bool answered = false;   // in the server's stead
   };
 
   // The time the window's thread has waited on the server since it last
@@ -191,13 +193,18 @@ struct BoundedServerWaits::Relay {
           } else if (l.answered) {
             // The rest of a request answered already: dropped.
           } else {
-            // A request begins where the last one's answer has (libcups
-            // sends one at a time); until then these are its body.
-            if (l.waiting_since < 0 || l.answer.Begun()) {
+            // A request begins once the last one has been sent whole and
+            // its answer has begun (libcups sends one at a time, and may
+            // have its answer before its body: a 401); until then these
+            // bytes are the rest of the last one.
+            if (l.sent_whole && (l.waiting_since < 0 || l.answer.Begun())) {
               if (l.waiting_since >= 0) freeze.Answered(l, now);
+              l.request.Restart();
               l.answer.Restart();
               l.waiting_since = now;
             }
+            l.request.Feed(buffer, size_t(n));
+            l.sent_whole = l.request.Complete() || !l.request.Framed();
             // A link's first request meets the server, unless the window
             // has waited on it for the limit already.
             if (l.server < 0 && !over(now)) l.server = ConnectUpstream(upstream, port, limit);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/http_answer.h"
+#include "print/http_message.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@ namespace karvolt {
 
 namespace {
 
-// A head or a line longer than this is not one a print server sends: the
-// answer is then taken to end where the server closes.
+// A head or a line longer than this is not one that libcups or a print
+// server sends: the message's end is then not told.
 constexpr size_t kLongestHead = 65536;
 
 std::string Lower(std::string_view s) {
@@ -46,13 +46,13 @@ bool ParseNumber(std::string_view s, int base, uint64_t& value) {
 
 }  // namespace
 
-void HttpAnswer::Restart() {
+void HttpMessage::Restart() {
   state_ = State::kHead;
   line_.clear();
   remaining_ = 0;
 }
 
-void HttpAnswer::Feed(const char* data, size_t size) {
+void HttpMessage::Feed(const char* data, size_t size) {
   while (size > 0) {
     switch (state_) {
       case State::kBody:
@@ -89,21 +89,26 @@ void HttpAnswer::Feed(const char* data, size_t size) {
   }
 }
 
-void HttpAnswer::EndOfHead() {
+void HttpMessage::EndOfHead() {
   std::string_view head = line_;
-  // An empty line before the status line is read past.
+  // An empty line before the first one is read past.
   if (Trim(head).empty()) {
     line_.clear();
     return;
   }
-  std::string_view status = head.substr(0, head.find('\n'));
+  std::string_view first = head.substr(0, head.find('\n'));
   uint64_t code = 0;
-  if (!status.starts_with("HTTP/") || status.find(' ') == std::string_view::npos ||
-      !ParseNumber(Trim(status.substr(status.find(' ') + 1, 3)), 10, code)) {
+  if (kind_ == Kind::kRequest) {
+    // A method, a resource and the version.
+    if (first.starts_with("HTTP/") || first.find(' ') == std::string_view::npos) {
+      state_ = State::kUntilClose;
+      return;
+    }
+  } else if (!first.starts_with("HTTP/") || first.find(' ') == std::string_view::npos ||
+             !ParseNumber(Trim(first.substr(first.find(' ') + 1, 3)), 10, code)) {
     state_ = State::kUntilClose;
     return;
-  }
-  if (code >= 100 && code < 200 && code != 101) {
+  } else if (code >= 100 && code < 200 && code != 101) {
     line_.clear();  // interim: the final answer follows
     return;
   }
@@ -129,11 +134,11 @@ void HttpAnswer::EndOfHead() {
     remaining_ = length;
     state_ = length == 0 ? State::kDone : State::kBody;
   } else {
-    state_ = State::kUntilClose;
+    state_ = kind_ == Kind::kRequest ? State::kDone : State::kUntilClose;
   }
 }
 
-void HttpAnswer::EndOfLine() {
+void HttpMessage::EndOfLine() {
   const std::string_view line = Trim(line_);
   if (state_ == State::kChunkEnd) {
     // The line break after a chunk's data.
