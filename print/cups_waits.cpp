@@ -151,10 +151,12 @@ struct BoundedServerWaits::Relay {
   };
 
   // Answers `l` in the server's stead; the client's further bytes are read
-  // and dropped until it closes.
+  // and dropped until it closes. Where part of the server's answer went
+  // through already, the refusal would read as the rest of it: the client
+  // is only told that the answer ends there, short.
   void Refuse(Link& l, Freeze& freeze, int64_t now) {
     freeze.Answered(l, now);
-    WriteAll(l.client, kUnavailable, sizeof(kUnavailable) - 1);
+    if (!l.answer.Begun()) WriteAll(l.client, kUnavailable, sizeof(kUnavailable) - 1);
     ::shutdown(l.client, SHUT_WR);
     if (l.server >= 0) ::close(l.server);
     l.server = -1;

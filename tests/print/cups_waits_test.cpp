@@ -189,6 +189,8 @@ class CupsWaitsTest : public QObject {
     // it in the same freeze at once.
     QTest::newRow("no answer") << std::vector<Step>{{0, false, 0}, {}}
                                << std::vector<Got>{G::kRefused, G::kRefused};
+    QTest::newRow("half an answer") << std::vector<Step>{{0, false, kAnswer.size() / 2}, {}}
+                                    << std::vector<Got>{G::kCutShort, G::kRefused};
   }
   void relayKeepsWhatTheServerAnswered() {
     QFETCH(std::vector<Step>, steps);
