@@ -16,7 +16,9 @@ endfunction()
 # chosen outside, and a home folder of their own in the build tree (empty at
 # first), so that nothing in the real home is read, and a dialog's default
 # file lands there rather than in the user's home. Scripts that need a
-# scheme or a locale set it up themselves, inside.
+# scheme or a locale set it up themselves, inside. No system bus either:
+# through it, libcups would also list the printers that the network
+# announces (avahi), which are not the tests' own.
 set(KARVOLT_NEUTRAL_DESKTOP
   QT_QPA_PLATFORMTHEME=unset: GTK_THEME=unset: QT_STYLE_OVERRIDE=unset:
   QT_FONT_DPI=unset: QT_SCREEN_SCALE_FACTORS=unset: QT_ENABLE_HIGHDPI_SCALING=unset:
@@ -29,7 +31,8 @@ function(karvolt_neutral_desktop)
   get_directory_property(names TESTS)
   if(names)
     set_property(TEST ${names} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-                 ${KARVOLT_NEUTRAL_DESKTOP} HOME=set:${home})
+                 ${KARVOLT_NEUTRAL_DESKTOP} HOME=set:${home}
+                 DBUS_SYSTEM_BUS_ADDRESS=set:unix:path=${home}/no-system-bus)
   endif()
 endfunction()
 

@@ -236,7 +236,7 @@ class QtInternalsTest : public QObject {
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
       standin.emplace();
       QVERIFY(standin->ready());
-      QCOMPARE(QPrinterInfo::availablePrinterNames(), QStringList{"S"});
+      QVERIFY(QPrinterInfo::availablePrinterNames().contains("S"));
     }
     QPrinter printer(QPrinter::HighResolution);
     QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
