@@ -50,7 +50,8 @@ class ConfirmedSettingsTest : public PrintWindowTest {
     QTest::newRow("greyscale on B") << Setting{Setting::kGreyscale, "B"};
   }
 
-  // What the dialog's printer list shows, and what the print log said.
+  // What the dialog's printer list shows, and what the print log said (it
+  // takes the log: called only on a failure).
   static QString Listed(const QComboBox* printers) {
     QStringList listed;
     for (int i = 0; i < printers->count(); ++i) listed << printers->itemText(i);
@@ -73,7 +74,7 @@ class ConfirmedSettingsTest : public PrintWindowTest {
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
       printers->setCurrentIndex(printers->findText(target));
-      QVERIFY2(printers->currentText() == target, qPrintable(Listed(printers)));
+      if (printers->currentText() != target) QFAIL(qPrintable(Listed(printers)));
       if (!on_queue) dialog->findChild<QLineEdit*>(kPrintDialogFileName)->setText(file);
       if (kind == Setting::kPaperA5) dialog->printer()->setPageSize(QPageSize(QPageSize::A5));
       if (kind == Setting::kLandscape)
@@ -113,7 +114,7 @@ class ConfirmedSettingsTest : public PrintWindowTest {
 
     printSetup([&](QPrintDialog* dialog) {
       auto* printers = dialog->findChild<QComboBox*>("printers");
-      QVERIFY2(printers->currentText() == target, qPrintable(Listed(printers)));
+      if (printers->currentText() != target) QFAIL(qPrintable(Listed(printers)));
       auto* name = dialog->findChild<QLineEdit*>(kPrintDialogFileName);
       QCOMPARE(name->isEnabled(), !on_queue);
       if (!on_queue) QCOMPARE(name->text(), file);
