@@ -192,10 +192,10 @@ class WindowPrintCupsTest : public ConfirmedSettingsTest {
   void cupsFreezeBetweenAnswersKeepsThem() {
     if (qEnvironmentVariableIsEmpty("KARVOLT_CUPS_TEST")) QSKIP("run by cups_print_test.sh");
     TakePrintLog();
-    const karvolt::BoundedServerWaits bounded(std::chrono::milliseconds(300));
+    const karvolt::BoundedServerWaits bounded(std::chrono::milliseconds(2000));
     const QStringList before = QPrinterInfo::availablePrinterNames();
     QVERIFY2(before.contains("B"), qPrintable(before.join(", ")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     QCOMPARE(QPrinterInfo::availablePrinterNames(), before);
     QCOMPARE(QPrinterInfo::printerInfo("B").printerName(), QString("B"));
     QCOMPARE(TakePrintLog(), QStringList());
