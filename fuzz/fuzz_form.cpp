@@ -60,18 +60,6 @@ const std::string kOverflowMessage = "\"Overflow\"\n\nInput numbers are too larg
 // order of enum Field.
 constexpr Field kRecordFields[kFieldCount] = {Field::GL1, Field::GL2, Field::GE,  Field::GA,
                                               Field::TN1, Field::TN2, Field::Date};
-// Help > Test, as the user sees it, field by field.
-const ByField<std::string> kTestRaceTexts = test_support::TextsByField({{
-    {Field::GL1, "6"},
-    {Field::GL2, "7"},
-    {Field::GE, "0"},
-    {Field::GA, "1.5"},
-    {Field::TN1, "Braves"},
-    {Field::TN2, "Giants"},
-    {Field::Date, "1993-09-27"},
-}});
-const ByResult<std::string> kTestRaceLabels = {"0.7880", "0.2120", "4.7175", "3.7175",
-                                               "5",      "6",      "8",      "9"};
 const ProgramInfo kInfo{"Karvolt", "Version", "Notice", "Contact", "Model 1", "Model 2"};
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
@@ -455,9 +443,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 'u': CheckUpdate(form, race, form0, UpdateOutput); break;
       case 't': {
         PlainForm typed = form0;
-        typed.fields = kTestRaceTexts;
+        typed.fields = test_support::kTestRaceFields;
         CheckUpdate(form, race, typed, TestRace);
-        Expect(form.results == kTestRaceLabels, "the Test race's labels", form.results[0]);
+        Expect(form.results == test_support::kTestRaceResults, "the Test race's labels",
+               form.results[0]);
         break;
       }
       case 'z': {
