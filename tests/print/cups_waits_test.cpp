@@ -6,7 +6,6 @@
 // server: the whole row is one freeze, with the relay's limit at 500 ms.
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,10 +22,14 @@
 #include "print/cups_waits.h"
 #include "print/http_message.h"
 #include "print/libcups.h"
+#include "tests/print/local_socket.h"
 
 namespace {
 
 using karvolt::HttpMessage;
+using karvolt::test_support::ConnectTo;
+using karvolt::test_support::ListenAt;
+using karvolt::test_support::SendAll;
 
 constexpr auto kLimit = std::chrono::milliseconds(500);
 const std::string kHead =
@@ -52,15 +54,6 @@ Q_DECLARE_METATYPE(std::vector<Got>)
 
 namespace {
 
-bool SendAll(int fd, const std::string& data) {
-  for (size_t at = 0; at < data.size();) {
-    const ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    at += size_t(n);
-  }
-  return true;
-}
-
 // An answer read to its end, to the connection's end, or for at most 5 s.
 std::string ReadAnswer(int fd, bool& closed) {
   HttpMessage answer(HttpMessage::Kind::kAnswer);
@@ -81,36 +74,19 @@ std::string ReadAnswer(int fd, bool& closed) {
   return got;
 }
 
-int Connect(const std::string& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // The server: answers the steps' requests in turn, on whatever connection
 // each comes.
 class ScriptedServer {
  public:
   explicit ScriptedServer(std::vector<Step> steps) : steps_(std::move(steps)) {
     path_ = QFile::encodeName(dir_.filePath("server.sock")).toStdString();
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::bind(listener_, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::listen(listener_, 8) == 0)
-      thread_ = std::thread([this] { Serve(); });
+    listener_ = ListenAt(path_);
+    if (listener_ >= 0) thread_ = std::thread([this] { Serve(); });
   }
   ~ScriptedServer() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    ::close(listener_);
+    if (listener_ >= 0) ::close(listener_);
   }
   const std::string& path() const { return path_; }
   bool serving() const { return thread_.joinable(); }
@@ -213,7 +189,7 @@ class CupsWaitsTest : public QObject {
       for (size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         std::this_thread::sleep_for(std::chrono::milliseconds(step.freeze_before_ms));
-        if (fd < 0) fd = Connect(relayed);
+        if (fd < 0) fd = ConnectTo(relayed);
         QVERIFY(fd >= 0);
         bool closed = false;
         QVERIFY(SendAll(fd, kHead));

@@ -10,19 +10,18 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "print/libcups.h"
+#include "tests/print/local_socket.h"
 
 namespace karvolt::test_support {
 
@@ -30,17 +29,9 @@ class StandInPrintServer {
  public:
   StandInPrintServer() {
     const QByteArray path = QFile::encodeName(dir_.filePath("cups.sock"));
-    sockaddr_un addr{};
-    if (!dir_.isValid() || size_t(path.size()) >= sizeof(addr.sun_path) || !libcups_.cupsSetServer)
-      return;
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()) + 1);
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0 ||
-        ::bind(listener_, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) ||
-        ::listen(listener_, 8)) {
-      return;
-    }
+    if (!dir_.isValid() || !libcups_.cupsSetServer) return;
+    listener_ = ListenAt(path.toStdString());
+    if (listener_ < 0) return;
     thread_ = std::thread([this] { Serve(); });
     libcups_.cupsSetServer(path.constData());
     ready_ = true;
@@ -115,15 +106,6 @@ class StandInPrintServer {
            "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n";
   }
 
-  static void Send(int fd, const std::string& data) {
-    size_t at = 0;
-    while (at < data.size()) {
-      const ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      at += size_t(n);
-    }
-  }
-
   // Answers every request whole in `c.in`; false where the client is to be
   // closed.
   static bool Answer(Client& c) {
@@ -138,7 +120,7 @@ class StandInPrintServer {
       if (c.in.size() < end + 4 + length) {
         // An IPP request waiting for leave to send its body.
         if (!c.continued && head.find("Expect: 100-continue") != std::string::npos) {
-          Send(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+          SendAll(c.fd, "HTTP/1.1 100 Continue\r\n\r\n");
           c.continued = true;
         }
         return true;
@@ -154,11 +136,11 @@ class StandInPrintServer {
       } else if (head.starts_with("POST ")) {
         answer = IppAnswer(body);
       } else {
-        Send(c.fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        SendAll(c.fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
         continue;
       }
-      Send(c.fd, "HTTP/1.1 200 OK\r\nContent-Type: " + type +
-                     "\r\nContent-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer);
+      SendAll(c.fd, "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                        std::to_string(answer.size()) + "\r\n\r\n" + answer);
     }
   }
 
