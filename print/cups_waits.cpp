@@ -122,8 +122,11 @@ struct BoundedServerWaits::Relay {
     int64_t waiting_since = -1;
     HttpMessage request{HttpMessage::Kind::kRequest};
     HttpMessage answer{HttpMessage::Kind::kAnswer};
-    bool sent_whole = true;  // the client's last request, or none yet
-    bool answered = false;   // in the server's stead
+    bool answered = false;  // in the server's stead
+
+    // Whether the client's last request has come whole (or cannot be
+    // told), or none has come yet.
+    bool SentWhole() const { return !request.Begun() || request.Complete() || !request.Framed(); }
   };
 
   // The time the window's thread has waited on the server since it last
@@ -199,14 +202,13 @@ struct BoundedServerWaits::Relay {
             // its answer has begun (libcups sends one at a time, and may
             // have its answer before its body: a 401); until then these
             // bytes are the rest of the last one.
-            if (l.sent_whole && (l.waiting_since < 0 || l.answer.Begun())) {
+            if (l.SentWhole() && (l.waiting_since < 0 || l.answer.Begun())) {
               if (l.waiting_since >= 0) freeze.Answered(l, now);
               l.request.Restart();
               l.answer.Restart();
               l.waiting_since = now;
             }
             l.request.Feed(buffer, size_t(n));
-            l.sent_whole = l.request.Complete() || !l.request.Framed();
             // A link's first request meets the server, unless the window
             // has waited on it for the limit already.
             if (l.server < 0 && !over(now)) l.server = ConnectUpstream(upstream, port, limit);
